@@ -1,0 +1,110 @@
+#include "calc/influence.h"
+#include "calc/matrix.h"
+#include "fixtures/worked_example.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string onesPattern(int rows, int columns)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            text += c == 0 ? ".51" : "\t.51";
+        text += "\r\n";
+    }
+    return text;
+}
+
+// About 10 MB of pattern text in the form a statistics program exports: 10 columns of signed
+// two-decimal loadings, tab-separated, CR LF line ends.
+constexpr int kLargeColumns = 10;
+
+const std::string &largeText()
+{
+    static const std::string text = [] {
+        std::mt19937 random(20261213);
+        std::uniform_int_distribution<int> hundredths(-99, 99);
+        std::string t;
+        while (t.size() < 10'000'000) {
+            for (int c = 0; c < kLargeColumns; ++c) {
+                const int h = hundredths(random);
+                t += (c == 0 ? "" : "\t");
+                t += (h < 0 ? "-." : ".");
+                t += std::to_string(100 + std::abs(h)).substr(1);
+            }
+            t += "\r\n";
+        }
+        return t;
+    }();
+    return text;
+}
+
+std::int64_t largeRows()
+{
+    static const std::int64_t rows = [] {
+        std::int64_t n = 0;
+        for (char c : largeText())
+            n += c == '\n';
+        return n;
+    }();
+    return rows;
+}
+
+void BM_ComputeInfluence_WorkedExample(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeInfluence("15", "5", kExamplePattern, kExampleLoadings));
+}
+BENCHMARK(BM_ComputeInfluence_WorkedExample);
+
+void BM_ComputeInfluence_Largest(benchmark::State &state)
+{
+    const std::string pattern = onesPattern(99, 10);
+    const std::string loadings = onesPattern(10, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeInfluence("99", "10", pattern, loadings));
+}
+BENCHMARK(BM_ComputeInfluence_Largest);
+
+void BM_ReadMatrix_10MB(benchmark::State &state)
+{
+    const std::string &text = largeText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Matrix(largeRows(), kLargeColumns, text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadMatrix_10MB)->Unit(benchmark::kMillisecond);
+
+// The reference: std::from_chars over the same entries, with nothing else done than skipping the
+// separators between them and keeping the values.
+void BM_Reference_FromChars_10MB(benchmark::State &state)
+{
+    const std::string &text = largeText();
+    for (auto _ : state) {
+        std::vector<double> values;
+        const char *p = text.data();
+        const char *end = p + text.size();
+        while (p < end) {
+            if (*p == '\t' || *p == '\r' || *p == '\n' || *p == '-') {
+                ++p;
+                continue;
+            }
+            double value = 0;
+            p = std::from_chars(p, end, value).ptr;
+            values.push_back(value);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Reference_FromChars_10MB)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Reads a count the way a person would read a number at the start of a text: leading blanks are
+// skipped, an optional sign and a decimal number (with an optional exponent) are read, anything
+// after it is ignored, and the value is truncated toward zero ("4.9" gives 4, "-5" gives -5).
+// A text with no number gives 0. A value beyond the 64-bit range saturates to its nearest end,
+// so it still fails any range check.
+std::int64_t countFromText(std::string_view text);

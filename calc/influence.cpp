@@ -1,0 +1,52 @@
+#include "calc/influence.h"
+
+#include "calc/count.h"
+
+namespace {
+
+constexpr std::int64_t kMinVariables = 4;
+constexpr std::int64_t kMaxVariables = 99;
+constexpr std::int64_t kMinFactors = 2;
+constexpr std::int64_t kMaxFactors = 10;
+
+StopMessage stop(std::string_view text) { return StopMessage{std::string(text)}; }
+
+} // namespace
+
+std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
+                                                              std::string_view factorCount,
+                                                              std::string_view patternText,
+                                                              std::string_view loadingsText)
+{
+    const std::int64_t variables = countFromText(variableCount);
+    if (variables < kMinVariables || variables > kMaxVariables)
+        return stop(kVariablesOutOfRange);
+    // The factor count is read only once the variable count has passed.
+    const std::int64_t factors = countFromText(factorCount);
+    if (factors < kMinFactors || factors > kMaxFactors)
+        return stop(kFactorsOutOfRange);
+
+    // Both matrices are built before the emptiness checks: an empty text builds a zero matrix.
+    InfluenceMatrices matrices{Matrix(variables, factors, patternText), Matrix(factors, 1, loadingsText)};
+    if (patternText.empty())
+        return stop(kNoPatternData);
+    if (loadingsText.empty())
+        return stop(kNoLoadingsData);
+    return matrices;
+}
+
+std::string FormatInfluence(const InfluenceMatrices &matrices)
+{
+    return (matrices.pattern * matrices.loadings).Str() + "\r\n";
+}
+
+std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,
+                                                        std::string_view factorCount,
+                                                        std::string_view patternText,
+                                                        std::string_view loadingsText)
+{
+    auto prepared = PrepareInfluence(variableCount, factorCount, patternText, loadingsText);
+    if (const auto *message = std::get_if<StopMessage>(&prepared))
+        return *message;
+    return FormatInfluence(std::get<InfluenceMatrices>(prepared));
+}

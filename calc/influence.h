@@ -1,0 +1,42 @@
+#pragma once
+
+#include "calc/matrix.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+// The influence of one second-order factor on each observed variable: the product of the
+// first-order pattern matrix (v variables by f factors) and the second-order loadings (f by 1).
+
+inline constexpr std::string_view kVariablesOutOfRange = "Variables must range from 4-99";
+inline constexpr std::string_view kFactorsOutOfRange = "Factors must range from 2-10";
+inline constexpr std::string_view kNoPatternData = "No data in First-Order Pattern matrix field";
+inline constexpr std::string_view kNoLoadingsData = "No data in Second-Order Pattern matrix field";
+
+// The one message that ends a calculation before it multiplies.
+struct StopMessage {
+    std::string text;
+    bool operator==(const StopMessage &) const = default;
+};
+
+struct InfluenceMatrices {
+    Matrix pattern;
+    Matrix loadings;
+};
+
+// Checks the counts, builds both matrices, then checks that neither matrix text is empty; the
+// first failed check gives its message. Failures of the matrix library pass through.
+std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
+                                                              std::string_view factorCount,
+                                                              std::string_view patternText,
+                                                              std::string_view loadingsText);
+
+// One value per line, each line ended by CR LF.
+std::string FormatInfluence(const InfluenceMatrices &matrices);
+
+// PrepareInfluence, then FormatInfluence unless a message came.
+std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,
+                                                        std::string_view factorCount,
+                                                        std::string_view patternText,
+                                                        std::string_view loadingsText);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A rectangular array of doubles, stored row by row.
+class Matrix {
+public:
+    // Reads the matrix from text (see matrix_text.h for the format). The empty text gives a
+    // matrix of zeros. Throws a MatrixException when the counts are below 1 or the text does not
+    // hold exactly numberOfRows lines of numberOfColumns numbers.
+    Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::string_view matrixString);
+
+    std::int64_t rows() const { return m_rows; }
+    std::int64_t columns() const { return m_columns; }
+    double at(std::int64_t row, std::int64_t column) const;
+
+    // Throws RowColumnMismatch when the inner dimensions differ and OverflowOrUnderflowException
+    // when a value of the product is not finite.
+    Matrix operator*(const Matrix &right) const;
+
+    // One line per row, values separated by a tab, lines separated by CR LF, no final line end.
+    std::string Str() const;
+
+private:
+    Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::vector<double> values);
+
+    std::int64_t m_rows;
+    std::int64_t m_columns;
+    std::vector<double> m_values;
+};

@@ -1,0 +1,40 @@
+// Matrix construction from arbitrary text and counts, and the whole calculation on it: every
+// input either gives a result or a MatrixException, never a crash or undefined behaviour.
+
+#include "calc/influence.h"
+#include "calc/matrix.h"
+#include "calc/matrix_errors.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    // Counts from -8 to 119 and -8 to 23 reach both sides of every limit.
+    const std::int64_t rows = static_cast<std::int64_t>(data[0] & 0x7F) - 8;
+    const std::int64_t columns = static_cast<std::int64_t>(data[1] & 0x1F) - 8;
+    const std::string_view text(reinterpret_cast<const char *>(data + 2), size - 2);
+
+    try {
+        const Matrix m(rows, columns, text);
+        if (m.rows() != rows || m.columns() != columns)
+            __builtin_trap();
+        const std::string printed = m.Str();
+        const Matrix reread(rows, columns, printed);
+        (void)(reread * Matrix(columns, 1, ""));
+    } catch (const MatrixException &) {
+    }
+
+    try {
+        const std::size_t split = text.find('|');
+        const std::string_view pattern = text.substr(0, split);
+        const std::string_view loadings = split == std::string_view::npos ? "" : text.substr(split + 1);
+        (void)ComputeInfluence(std::to_string(rows), std::to_string(columns), pattern, loadings);
+    } catch (const MatrixException &) {
+    }
+    return 0;
+}
