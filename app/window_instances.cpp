@@ -1,0 +1,75 @@
+#include "app/window_instances.h"
+
+#include "windows/about_wnd.h"
+#include "windows/control_wnd.h"
+#include "windows/description_wnd.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScopedValueRollback>
+
+namespace {
+
+bool g_closingForQuit = false;
+
+template <typename Window>
+Window *instance(QPointer<Window> &slot)
+{
+    // Qt clears WA_DeleteOnClose when it accepts a close and schedules the deletion, so a window
+    // that has closed counts as gone even before it is deleted.
+    if (!slot || !slot->testAttribute(Qt::WA_DeleteOnClose)) {
+        slot = new Window;
+        slot->show();
+    }
+    return slot;
+}
+
+} // namespace
+
+namespace app {
+
+::ControlWnd *ControlWnd()
+{
+    static QPointer<::ControlWnd> window;
+    return instance(window);
+}
+
+::DescriptionWnd *DescriptionWnd()
+{
+    static QPointer<::DescriptionWnd> window;
+    return instance(window);
+}
+
+::AboutWnd *AboutWnd()
+{
+    static QPointer<::AboutWnd> window;
+    return instance(window);
+}
+
+} // namespace app
+
+void showInFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void showAboutWindow()
+{
+    showInFront(app::AboutWnd());
+}
+
+void quitProgram()
+{
+    {
+        const QScopedValueRollback closing(g_closingForQuit, true);
+        QApplication::closeAllWindows();
+    }
+    QCoreApplication::exit(0);
+}
+
+bool closingForQuit()
+{
+    return g_closingForQuit;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+class AboutWnd;
+class ControlWnd;
+class DescriptionWnd;
+class QWidget;
+
+// The one instance of each window. An accessor returns the existing window, shown or hidden, or
+// builds a new one, which is visible at once. Closing a window destroys it; the next call builds
+// a fresh one.
+namespace app {
+::ControlWnd *ControlWnd();
+::DescriptionWnd *DescriptionWnd();
+::AboutWnd *AboutWnd();
+} // namespace app
+
+// Shows a window and brings it to the front, without waiting for it.
+void showInFront(QWidget *window);
+
+// The About command: the About window, built if need be, in front.
+void showAboutWindow();
+
+// Closes every open window and ends the program with exit status 0.
+void quitProgram();
+
+// True while quitProgram is closing the windows.
+bool closingForQuit();

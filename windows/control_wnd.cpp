@@ -1,0 +1,190 @@
+#include "windows/control_wnd.h"
+
+#include "resources/picture_library.h"
+#include "windows/look.h"
+#include "windows/picture_canvas.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr QSize kContentSize{650, 560};
+
+QPlainTextEdit *createMatrixField(QWidget *parent)
+{
+    auto *area = new QPlainTextEdit(parent);
+    area->setFont(courierFont(11));
+    area->setLineWrapMode(QPlainTextEdit::NoWrap); // a matrix row stays on one line
+    area->setTabChangesFocus(false);               // a tab separates the numbers of a row
+    // Tab stops every six characters keep the columns of a pasted matrix in view and aligned.
+    area->setTabStopDistance(6 * QFontMetricsF(area->font()).horizontalAdvance(QLatin1Char('0')));
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The selection is hidden while the area does not have the focus.
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    area->setPalette(palette);
+    return area;
+}
+
+QLineEdit *createCountField(QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setFont(systemFont(12));
+    field->setMaxLength(2);
+    field->setAlignment(Qt::AlignCenter);
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+    return field;
+}
+
+QLabel *createLabel(QWidget *parent, const QString &text, bool bold)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(systemFont(12, bold));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // Opaque: a label covers what lies under its box, as the overlapping layout expects.
+    fillBackground(label, kWindowBlue);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton *createButton(QWidget *parent, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setFont(systemFont(12));
+    button->setFocusPolicy(Qt::NoFocus); // the buttons are not reached by Tab
+    return button;
+}
+
+PictureCanvas *createCanvas(QWidget *parent, const QPixmap &picture)
+{
+    auto *canvas = new PictureCanvas(parent);
+    canvas->setBackdrop(picture);
+    return canvas;
+}
+
+// Later controls lie above earlier ones, which is the order Qt stacks siblings in.
+void place(QWidget *control, const char *name, int left, int top, int width, int height, bool shown = true)
+{
+    control->setObjectName(name);
+    control->setGeometry(left, top, width, height);
+    control->setVisible(shown);
+}
+
+} // namespace
+
+ControlWnd::ControlWnd()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+}
+
+void ControlWnd::Layout()
+{
+    attachMenu(this);
+    setWindowTitle("Varnex");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    auto *content = new QWidget(this);
+    content->setObjectName("content");
+    content->setFixedSize(kContentSize);
+    fillBackground(content, kWindowBlue);
+    setCentralWidget(content);
+    // The content is 650 × 560 below the menu bar, and the window cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ControlWnd::CreateControls()
+{
+    QWidget *content = centralWidget();
+
+    auto *variables = createCountField(content);
+    place(variables, "Nvariables", 194, 212, 40, 20);
+    variables->setAccessibleName("Number of variables (4-99)");
+    variables->installEventFilter(this);
+
+    auto *factors = createCountField(content);
+    place(factors, "Nfactors", 545, 211, 40, 20);
+    factors->setAccessibleName("Number of first-order factors (2-10)");
+    factors->installEventFilter(this);
+
+    auto *pattern = createMatrixField(content);
+    place(pattern, "PmatrixFld", 20, 262, 260, 225);
+    pattern->setAccessibleName("First-Order Pattern Matrix");
+
+    auto *loadings = createMatrixField(content);
+    place(loadings, "FmatrixFld", 320, 262, 140, 225);
+    loadings->setAccessibleName("Second-Order Loadings");
+
+    auto *result = createMatrixField(content);
+    place(result, "SmatrixFld", 490, 262, 140, 225, false);
+    // Its heading, stacked above it, covers its top 7 pixels: the text starts below them.
+    result->document()->setDocumentMargin(8);
+    result->setAccessibleName("Varnex Influence");
+
+    // Clear is created first; Calculate is the default button, activated by Return.
+    auto *clear = createButton(content, "Clear");
+    place(clear, "ClearBtn", 556, 507, 80, 40);
+    connect(clear, &QPushButton::clicked, this, [this, clear] { ClearBtn_Action(clear); });
+
+    auto *calculate = createButton(content, "Calculate");
+    place(calculate, "CalculateBtn", 20, 507, 80, 40);
+    calculate->setDefault(true);
+    connect(calculate, &QPushButton::clicked, this, [this, calculate] { CalculateBtn_Action(calculate); });
+    connect(variables, &QLineEdit::returnPressed, calculate, &QPushButton::click);
+    connect(factors, &QLineEdit::returnPressed, calculate, &QPushButton::click);
+
+    place(createLabel(content, "Number of variables (4-99):", true), "StaticText1", 20, 211, 186, 20);
+    place(createLabel(content, "First-Order Pattern Matrix", false), "StaticText3", 20, 244, 186, 19);
+    place(createLabel(content, "Varnex Influence", false), "VXtext", 490, 239, 147, 30, false);
+    place(createLabel(content, "Second-Order Loadings", false), "StaticText4", 320, 244, 150, 20);
+    place(createLabel(content, "Number of first-order factors (2-10):", true), "StaticText6", 320, 211, 240, 20);
+
+    auto *help = createCanvas(content, pictures::Q());
+    place(help, "helpBtn", 286, 499, 48, 48);
+    help->setAccessibleName("Description");
+    help->setCursor(Qt::PointingHandCursor);
+    connect(help, &PictureCanvas::mousePressed, this,
+            [this, help](QPoint at) { helpBtn_MouseDown(help, at.x(), at.y()); });
+
+    place(createCanvas(content, pictures::VX150()), "Canvas1", 9, 9, 162, 159);
+    place(createCanvas(content, pictures::VX()), "Canvas2", 209, 9, 393, 53);
+    place(createCanvas(content, pictures::by()), "Canvas3", 226, 64, 359, 63);
+
+    setTabOrder(variables, factors);
+    setTabOrder(factors, pattern);
+    setTabOrder(pattern, loadings);
+    setTabOrder(loadings, result);
+}
+
+QLineEdit *ControlWnd::Nvariables() const { return findChild<QLineEdit *>("Nvariables"); }
+QLineEdit *ControlWnd::Nfactors() const { return findChild<QLineEdit *>("Nfactors"); }
+QPlainTextEdit *ControlWnd::PmatrixFld() const { return findChild<QPlainTextEdit *>("PmatrixFld"); }
+QPlainTextEdit *ControlWnd::FmatrixFld() const { return findChild<QPlainTextEdit *>("FmatrixFld"); }
+QPlainTextEdit *ControlWnd::SmatrixFld() const { return findChild<QPlainTextEdit *>("SmatrixFld"); }
+QPushButton *ControlWnd::ClearBtn() const { return findChild<QPushButton *>("ClearBtn"); }
+QPushButton *ControlWnd::CalculateBtn() const { return findChild<QPushButton *>("CalculateBtn"); }
+QLabel *ControlWnd::StaticText1() const { return findChild<QLabel *>("StaticText1"); }
+QLabel *ControlWnd::StaticText3() const { return findChild<QLabel *>("StaticText3"); }
+QLabel *ControlWnd::VXtext() const { return findChild<QLabel *>("VXtext"); }
+QLabel *ControlWnd::StaticText4() const { return findChild<QLabel *>("StaticText4"); }
+QLabel *ControlWnd::StaticText6() const { return findChild<QLabel *>("StaticText6"); }
+PictureCanvas *ControlWnd::helpBtn() const { return findChild<PictureCanvas *>("helpBtn"); }
+PictureCanvas *ControlWnd::Canvas1() const { return findChild<PictureCanvas *>("Canvas1"); }
+PictureCanvas *ControlWnd::Canvas2() const { return findChild<PictureCanvas *>("Canvas2"); }
+PictureCanvas *ControlWnd::Canvas3() const { return findChild<PictureCanvas *>("Canvas3"); }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "menus/menu_window.h"
+
+#include <QMainWindow>
+
+class PictureCanvas;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The calculator window: two count fields, the two matrix fields, the result column (hidden
+// until the first result), Calculate, Clear and the help picture, under a fixed layout.
+class ControlWnd : public QMainWindow, public MenuWindow {
+    Q_OBJECT
+
+public:
+    ControlWnd();
+
+    // One accessor per control, named like it.
+    QLineEdit *Nvariables() const;
+    QLineEdit *Nfactors() const;
+    QPlainTextEdit *PmatrixFld() const;
+    QPlainTextEdit *FmatrixFld() const;
+    QPlainTextEdit *SmatrixFld() const;
+    QPushButton *ClearBtn() const;
+    QPushButton *CalculateBtn() const;
+    QLabel *StaticText1() const;
+    QLabel *StaticText3() const;
+    QLabel *VXtext() const;
+    QLabel *StaticText4() const;
+    QLabel *StaticText6() const;
+    PictureCanvas *helpBtn() const;
+    PictureCanvas *Canvas1() const;
+    PictureCanvas *Canvas2() const;
+    PictureCanvas *Canvas3() const;
+
+    // Control handlers. A key handler returns true to consume the key.
+    bool Nvariables_KeyDown(QLineEdit *field, const QString &key);
+    bool Nfactors_KeyDown(QLineEdit *field, const QString &key);
+    void ClearBtn_Action(QPushButton *button);
+    void CalculateBtn_Action(QPushButton *button);
+    bool helpBtn_MouseDown(PictureCanvas *canvas, qint64 x, qint64 y);
+
+    // Window events.
+    void Event_Close();
+    void Event_Activate();
+    void Event_EnableMenuItems() override;
+
+    // Menu handlers; true ends the command, false passes it on.
+    bool _DescriptionMenuItem_Action();
+    bool _FileQuit_Action();
+    bool _CloseMenuItem_Action();
+    bool _AboutMenuItem_Action();
+    bool _EditCopy_Action();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void AddMenuHandlers();
+};

@@ -1,0 +1,185 @@
+// The calculator window's handlers: the count fields' key filter, Clear, Calculate, the help
+// button, the window events and the menu commands.
+
+#include "windows/control_wnd.h"
+
+#include "app/window_instances.h"
+#include "calc/influence.h"
+#include "windows/about_wnd.h"
+#include "windows/beep.h"
+#include "windows/description_wnd.h"
+#include "windows/message_box.h"
+#include "windows/picture_canvas.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+// Digits and control characters (editing and navigation keys, below 32, and Delete) pass;
+// anything else is refused with a beep. A key without text passes.
+bool refuseNonDigit(const QString &key)
+{
+    const bool digits = !key.isEmpty() && std::all_of(key.begin(), key.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    const char16_t code = key.isEmpty() ? 0 : key.front().unicode();
+    if (digits || code < 32 || code == 127)
+        return false;
+    beep();
+    return true;
+}
+
+// The key's text as the keyboard gives it: with Ctrl held, a letter gives its control character
+// (Ctrl+V gives 22), as X11 and Windows report it.
+QString keyText(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(char16_t(key - Qt::Key_A + 1)));
+    return event->text();
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+bool ControlWnd::Nvariables_KeyDown(QLineEdit *, const QString &key)
+{
+    return refuseNonDigit(key);
+}
+
+bool ControlWnd::Nfactors_KeyDown(QLineEdit *, const QString &key)
+{
+    return refuseNonDigit(key);
+}
+
+void ControlWnd::ClearBtn_Action(QPushButton *)
+{
+    Nvariables()->setText(QString());
+    Nfactors()->setText(QString());
+    Nvariables()->setFocus();
+    PmatrixFld()->setPlainText(QString());
+    FmatrixFld()->setPlainText(QString());
+    SmatrixFld()->setPlainText(QString());
+    SmatrixFld()->hide();
+    VXtext()->hide();
+}
+
+void ControlWnd::CalculateBtn_Action(QPushButton *)
+{
+    // A matrix failure is not caught here: it ends the command and the application reports it.
+    const auto prepared = PrepareInfluence(utf8(Nvariables()->text()), utf8(Nfactors()->text()),
+                                           utf8(PmatrixFld()->toPlainText()), utf8(FmatrixFld()->toPlainText()));
+    if (const auto *message = std::get_if<StopMessage>(&prepared)) {
+        showMessage(this, QString::fromStdString(message->text));
+        return;
+    }
+    SmatrixFld()->show();
+    VXtext()->show();
+    QString result = QString::fromStdString(FormatInfluence(std::get<InfluenceMatrices>(prepared)));
+    // One value per line: the text area keeps CR LF as a single line end only when told.
+    result.replace("\r\n", "\n");
+    SmatrixFld()->setPlainText(result);
+}
+
+bool ControlWnd::helpBtn_MouseDown(PictureCanvas *, qint64, qint64)
+{
+    showInFront(app::DescriptionWnd());
+    return false;
+}
+
+bool ControlWnd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const QString key = keyText(static_cast<QKeyEvent *>(event));
+        if (watched == Nvariables())
+            return Nvariables_KeyDown(Nvariables(), key);
+        if (watched == Nfactors())
+            return Nfactors_KeyDown(Nfactors(), key);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ControlWnd::Event_Close()
+{
+    QCoreApplication::exit(0);
+}
+
+void ControlWnd::Event_Activate()
+{
+    app::AboutWnd()->hide();
+}
+
+void ControlWnd::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Event_Activate();
+}
+
+void ControlWnd::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    Event_Close();
+}
+
+void ControlWnd::AddMenuHandlers()
+{
+    bindings().bind("DescriptionMenuItem", [this] { return _DescriptionMenuItem_Action(); });
+    bindings().bind("FileQuit", [this] { return _FileQuit_Action(); });
+    bindings().bind("CloseMenuItem", [this] { return _CloseMenuItem_Action(); });
+    bindings().bind("AboutMenuItem", [this] { return _AboutMenuItem_Action(); });
+    bindings().bind("EditCopy", [this] { return _EditCopy_Action(); });
+}
+
+void ControlWnd::Event_EnableMenuItems()
+{
+    ControlMenuItem()->setEnabled(false);
+    DescriptionMenuItem()->setEnabled(true);
+    AboutMenuItem()->setEnabled(true);
+    CloseMenuItem()->setEnabled(true);
+    EditUndo()->setEnabled(true);
+    EditCut()->setEnabled(true);
+    EditCopy()->setEnabled(true);
+    EditPaste()->setEnabled(true);
+}
+
+bool ControlWnd::_DescriptionMenuItem_Action()
+{
+    showInFront(app::DescriptionWnd());
+    return false;
+}
+
+bool ControlWnd::_FileQuit_Action()
+{
+    QCoreApplication::exit(0);
+    return false;
+}
+
+bool ControlWnd::_CloseMenuItem_Action()
+{
+    app::ControlWnd()->close();
+    return false;
+}
+
+bool ControlWnd::_AboutMenuItem_Action()
+{
+    showAboutWindow();
+    return false;
+}
+
+bool ControlWnd::_EditCopy_Action()
+{
+    // Copy with no text control in focus: nothing to copy, and nothing else should happen.
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// The light blue of the calculator and About windows.
+inline const QColor kWindowBlue{0xB1, 0xCF, 0xE6};
+
+// The standard user-interface font ("System") at a design size. Design sizes map to pixels, like
+// every position and size in the windows, so that text keeps its place in the fixed layout.
+QFont systemFont(int size, bool bold = false);
+
+// The monospaced font ("Courier") of the matrix fields, at a design size.
+QFont courierFont(int size);
+
+// Fills the widget's background with `colour` before its children paint.
+void fillBackground(QWidget *widget, const QColor &colour);
