@@ -1,0 +1,83 @@
+#pragma once
+
+// Support for the widget tests: the program's own application object, a helper that answers
+// modal message boxes, and a clean slate of windows between test functions.
+
+#include "app/handle_about_menu.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+// Reads and closes every modal message box that appears while it lives.
+class MessageBoxAnswerer : public QObject {
+public:
+    MessageBoxAnswerer()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts.append(box->text());
+                box->accept();
+            }
+        });
+        m_poll.start(10);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+};
+
+// Destroys every window without closing it, so that no close handler runs between tests.
+inline void destroyAllWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (!widget->parentWidget())
+            windows.append(widget);
+    for (const QPointer<QWidget> &window : std::as_const(windows))
+        delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The visible parentless windows, by class name, sorted.
+inline QStringList visibleWindows()
+{
+    QStringList names;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (!widget->parentWidget() && widget->isVisible())
+            names.append(widget->metaObject()->className());
+    names.sort();
+    return names;
+}
+
+// Runs `action` from inside the event loop and returns the loop's exit status, or -1 when the
+// action did not end the loop within five seconds.
+template <typename Action>
+int exitStatusOf(Action action)
+{
+    QTimer start;
+    QTimer limit;
+    start.setSingleShot(true);
+    limit.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, qApp, action);
+    QObject::connect(&limit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-1); });
+    start.start(0);
+    limit.start(5000);
+    return QCoreApplication::exec();
+}
+
+#define VARNEX_GUI_TEST_MAIN(TestClass)                                                                               \
+    int main(int argc, char **argv)                                                                                   \
+    {                                                                                                                 \
+        HandleAboutMenu application(argc, argv);                                                                      \
+        application.menuHandlers().bind("AboutMenuItem", [&application] { return application._AboutMenuItem_Action(); }); \
+        TestClass test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
+        return QTest::qExec(&test, argc, argv);                                                                       \
+    }
