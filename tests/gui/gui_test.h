@@ -81,3 +81,27 @@ int exitStatusOf(Action action)
         QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                                       \
     }
+
+#include "app/window_instances.h"
+#include "windows/about_wnd.h"
+#include "windows/control_wnd.h"
+
+// The state after start-up and hand-over: the splash hidden (its timer stopped, so that it cannot
+// take the front in the middle of a test) and the calculator window active.
+inline ControlWnd *startWorking()
+{
+    app::AboutWnd()->Timer1()->stop();
+    ControlWnd *window = app::ControlWnd();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the calculator window did not become active");
+    return window;
+}
+
+// Makes `window` the active window, as a click on it would.
+inline bool activate(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}

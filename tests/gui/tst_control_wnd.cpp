@@ -62,12 +62,8 @@ void TestControlWnd::init()
 {
     m_beeps = 0;
     setBeep([this] { ++m_beeps; });
-    // As at start: the splash exists and hands over to the calculator window. Its timer is
-    // stopped so that it cannot take the front in the middle of a test.
-    app::AboutWnd()->Timer1()->stop();
-    m_window = app::ControlWnd();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_window = startWorking();
+    QVERIFY(m_window->isActiveWindow());
 }
 
 void TestControlWnd::cleanup()

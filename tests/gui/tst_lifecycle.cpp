@@ -1,0 +1,235 @@
+#include "app/window_instances.h"
+#include "gui/gui_test.h"
+#include "windows/about_wnd.h"
+#include "windows/control_wnd.h"
+#include "windows/picture_canvas.h"
+#include "windows/description_wnd.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <stdexcept>
+
+namespace {
+
+bool controlWndExists()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<ControlWnd *>(widget))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestLifecycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void startsWithTheSplashOnly();
+    void splashHandsOver_data();
+    void splashHandsOver();
+    void bareModifierKeepsTheSplash();
+    void timerAfterEarlyDismissalKeepsOneCalculator();
+    void accessorsKeepOneInstance();
+    void closedWindowIsBuiltAfresh();
+    void activationHidesTheAboutWindow();
+    void activationAfterAboutClosedBuildsItHidden();
+    void closingTheSplashBringsUpTheCalculator();
+    void closingTheCalculatorEndsTheProgram();
+    void uncaughtErrorsAreReported_data();
+    void uncaughtErrorsAreReported();
+};
+
+void TestLifecycle::cleanup()
+{
+    destroyAllWindows();
+}
+
+void TestLifecycle::startsWithTheSplashOnly()
+{
+    AboutWnd *about = app::AboutWnd();
+    QCOMPARE(visibleWindows(), QStringList{"AboutWnd"});
+    QVERIFY(!controlWndExists());
+    QVERIFY(about->Timer1()->isActive());
+    QVERIFY(about->Timer1()->isSingleShot());
+    QCOMPARE(about->Timer1()->interval(), 4000);
+    QCOMPARE(about->windowTitle(), QString());
+    QCOMPARE(about->findChild<QWidget *>("content")->size(), QSize(420, 300));
+    QVERIFY(!about->isModal());
+}
+
+void TestLifecycle::splashHandsOver_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("timer") << "timer";
+    QTest::newRow("key") << "key";
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("mouse on a picture") << "picture";
+}
+
+void TestLifecycle::splashHandsOver()
+{
+    QFETCH(QString, how);
+    AboutWnd *about = app::AboutWnd();
+    QVERIFY(activate(about));
+    if (how == "timer")
+        about->Timer1()->start(1); // the program's own timer and handler, without the wait
+    else if (how == "key")
+        QTest::keyClick(about, Qt::Key_A);
+    else if (how == "mouse")
+        QTest::mouseClick(about->findChild<QWidget *>("content"), Qt::LeftButton, {}, QPoint(10, 150));
+    else
+        QTest::mouseClick(about->Canvas1(), Qt::LeftButton);
+
+    QTRY_COMPARE(visibleWindows(), QStringList{"ControlWnd"});
+    QTRY_VERIFY(qobject_cast<ControlWnd *>(QApplication::activeWindow()));
+    QCOMPARE(app::AboutWnd(), about); // hidden, not closed
+}
+
+void TestLifecycle::bareModifierKeepsTheSplash()
+{
+    AboutWnd *about = app::AboutWnd();
+    QVERIFY(activate(about));
+    for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta})
+        QTest::keyPress(about, modifier);
+    QCOMPARE(visibleWindows(), QStringList{"AboutWnd"});
+    QVERIFY(!controlWndExists());
+}
+
+void TestLifecycle::timerAfterEarlyDismissalKeepsOneCalculator()
+{
+    AboutWnd *about = app::AboutWnd();
+    QVERIFY(activate(about));
+    QTest::keyClick(about, Qt::Key_Space);
+    ControlWnd *calculator = app::ControlWnd();
+    QVERIFY(about->Timer1()->isActive()); // an early dismissal does not stop it
+    about->Timer1()->start(1);
+    QTRY_VERIFY(!about->Timer1()->isActive());
+    QCOMPARE(visibleWindows(), QStringList{"ControlWnd"});
+    QCOMPARE(app::ControlWnd(), calculator);
+}
+
+void TestLifecycle::accessorsKeepOneInstance()
+{
+    ControlWnd *calculator = startWorking();
+    QCOMPARE(app::ControlWnd(), calculator);
+    DescriptionWnd *description = app::DescriptionWnd();
+    QCOMPARE(app::DescriptionWnd(), description);
+    AboutWnd *about = app::AboutWnd();
+    QVERIFY(!about->isVisible());
+    QCOMPARE(app::AboutWnd(), about);
+    QCOMPARE(visibleWindows(), (QStringList{"ControlWnd", "DescriptionWnd"}));
+}
+
+void TestLifecycle::closedWindowIsBuiltAfresh()
+{
+    startWorking();
+    QPointer<DescriptionWnd> first = app::DescriptionWnd();
+    first->DescribeFld2()->selectAll();
+    first->resize(600, 300);
+    first->close();
+    DescriptionWnd *second = app::DescriptionWnd(); // asked for before the first is deleted
+    QVERIFY(second != first.data());
+    QVERIFY(second->isVisible());
+    QVERIFY(!second->DescribeFld2()->textCursor().hasSelection());
+    QCOMPARE(second->centralWidget()->size(), QSize(450, 500));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+}
+
+void TestLifecycle::activationHidesTheAboutWindow()
+{
+    ControlWnd *calculator = startWorking();
+    showAboutWindow();
+    QTRY_VERIFY(qobject_cast<AboutWnd *>(QApplication::activeWindow()));
+    QVERIFY(app::AboutWnd()->isVisible());
+    QVERIFY(activate(calculator));
+    QVERIFY(!app::AboutWnd()->isVisible());
+}
+
+void TestLifecycle::activationAfterAboutClosedBuildsItHidden()
+{
+    ControlWnd *calculator = startWorking();
+    QPointer<AboutWnd> closed = app::AboutWnd();
+    showAboutWindow();
+    closed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+
+    DescriptionWnd *description = app::DescriptionWnd();
+    QTest::qWait(50); // closing brought the calculator forward; let that activation settle
+    QVERIFY(activate(description));
+    QVERIFY(activate(calculator));
+    // Found without the accessor, which would build one if there were none.
+    AboutWnd *about = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *candidate = qobject_cast<AboutWnd *>(widget))
+            about = candidate;
+    QVERIFY(about);
+    QVERIFY(!about->isVisible());
+    QVERIFY(about->Timer1()->isActive());
+    QCOMPARE(app::AboutWnd(), about);
+
+    // When the new window's timer fires, the calculator window comes to the front.
+    QVERIFY(activate(description));
+    about->Timer1()->start(1);
+    QTRY_VERIFY(QApplication::activeWindow() == calculator);
+    QVERIFY(!about->isVisible());
+}
+
+void TestLifecycle::closingTheSplashBringsUpTheCalculator()
+{
+    AboutWnd *about = app::AboutWnd();
+    QVERIFY(activate(about));
+    about->close();
+    QCOMPARE(visibleWindows(), QStringList{"ControlWnd"});
+}
+
+void TestLifecycle::closingTheCalculatorEndsTheProgram()
+{
+    startWorking();
+    app::DescriptionWnd();
+    QCOMPARE(exitStatusOf([] { app::ControlWnd()->close(); }), 0);
+}
+
+void TestLifecycle::uncaughtErrorsAreReported_data()
+{
+    QTest::addColumn<bool>("standardError");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("standard exception") << true << "Expected 5 rows of 1 number; the text has 4.";
+    QTest::newRow("anything else") << false << "An unexpected error stopped the last command.";
+}
+
+void TestLifecycle::uncaughtErrorsAreReported()
+{
+    QFETCH(bool, standardError);
+    QFETCH(QString, message);
+
+    ControlWnd *calculator = startWorking();
+    QPushButton failing("fails", calculator->centralWidget());
+    failing.show();
+    int presses = 0;
+    connect(&failing, &QPushButton::clicked, this, [&] {
+        ++presses;
+        if (standardError)
+            throw std::runtime_error("Expected 5 rows of 1 number; the text has 4.");
+        throw 42;
+    });
+    MessageBoxAnswerer answerer;
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    QTRY_COMPARE(answerer.texts, QStringList{message});
+
+    // The program goes on: the same control works again, and so does the window.
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    QTRY_COMPARE(answerer.texts.size(), 2);
+    QCOMPARE(presses, 2);
+    QTest::keyClicks(calculator->Nvariables(), "12");
+    QCOMPARE(calculator->Nvariables()->text(), "12");
+}
+
+VARNEX_GUI_TEST_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
