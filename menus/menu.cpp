@@ -125,8 +125,10 @@ void Menu::enableForFrontWindow()
 
 bool Menu::eventFilter(QObject *watched, QEvent *event)
 {
-    // Qt asks the focused window about a key before it looks the key up as a shortcut.
-    if (event->type() == QEvent::ShortcutOverride && watched->isWindowType())
+    // Qt asks the focused window (and through it the focus widget) about a key before it looks
+    // the key up as a shortcut; a key sent straight to a widget asks only the widget.
+    if (event->type() == QEvent::ShortcutOverride
+        && (watched->isWindowType() || watched == QApplication::focusWidget()))
         enableForFrontWindow();
     return false;
 }
