@@ -19,16 +19,40 @@ bool HandleAboutMenu::_AboutMenuItem_Action()
     return false;
 }
 
-bool HandleAboutMenu::notify(QObject *receiver, QEvent *event)
+namespace {
+
+// Runs `work`; an exception it throws is reported and becomes `fallback`.
+template <typename Work, typename Result>
+Result reportingErrors(Work work, Result fallback)
 {
     try {
-        return QApplication::notify(receiver, event);
+        return work();
     } catch (const std::exception &error) {
-        reportUncaughtError(QString::fromUtf8(error.what()));
+        if (HandleAboutMenu *application = App())
+            application->reportUncaughtError(QString::fromUtf8(error.what()));
     } catch (...) {
-        reportUncaughtError(tr("An unexpected error stopped the last command."));
+        if (HandleAboutMenu *application = App())
+            application->reportUncaughtError(HandleAboutMenu::tr("An unexpected error stopped the last command."));
     }
-    return false;
+    return fallback;
+}
+
+} // namespace
+
+bool HandleAboutMenu::notify(QObject *receiver, QEvent *event)
+{
+    // The last line of defence: anything that escapes an event handler is reported here.
+    return reportingErrors([&] { return QApplication::notify(receiver, event); }, false);
+}
+
+void HandleAboutMenu::runCommand(const std::function<void()> &command)
+{
+    reportingErrors(
+        [&] {
+            command();
+            return true;
+        },
+        false);
 }
 
 void HandleAboutMenu::reportUncaughtError(const QString &message)

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 // The application object. It carries the program's version data and the application-wide
 // handler of the About command, and reports any error that escapes an event handler in a
 // message box instead of ending the program.
@@ -33,6 +35,11 @@ public:
 
     // Shows `message` in a modal box once the current event has finished.
     void reportUncaughtError(const QString &message);
+
+    // Runs a command from an event handler. An error that the command does not handle is
+    // reported like any uncaught error, but caught here, before it would unwind through Qt's
+    // event delivery, which is not exception-safe (it leaks and may leave a widget half-updated).
+    static void runCommand(const std::function<void()> &command);
 
 private:
     MenuHandlers m_menuHandlers;

@@ -1,5 +1,6 @@
 #include "windows/control_wnd.h"
 
+#include "app/handle_about_menu.h"
 #include "resources/picture_library.h"
 #include "windows/look.h"
 #include "windows/picture_canvas.h"
@@ -145,7 +146,9 @@ void ControlWnd::CreateControls()
     auto *calculate = createButton(content, "Calculate");
     place(calculate, "CalculateBtn", 20, 507, 80, 40);
     calculate->setDefault(true);
-    connect(calculate, &QPushButton::clicked, this, [this, calculate] { CalculateBtn_Action(calculate); });
+    connect(calculate, &QPushButton::clicked, this, [this, calculate] {
+        HandleAboutMenu::runCommand([this, calculate] { CalculateBtn_Action(calculate); });
+    });
     connect(variables, &QLineEdit::returnPressed, calculate, &QPushButton::click);
     connect(factors, &QLineEdit::returnPressed, calculate, &QPushButton::click);
 

@@ -6,7 +6,6 @@
 #include "windows/description_wnd.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTextEdit>
 
 #include <stdexcept>
@@ -210,23 +209,24 @@ void TestLifecycle::uncaughtErrorsAreReported()
     QFETCH(QString, message);
 
     ControlWnd *calculator = startWorking();
-    QPushButton failing("fails", calculator->centralWidget());
-    failing.show();
-    int presses = 0;
-    connect(&failing, &QPushButton::clicked, this, [&] {
-        ++presses;
+    int runs = 0;
+    const auto failingCommand = [&] {
+        ++runs;
         if (standardError)
             throw std::runtime_error("Expected 5 rows of 1 number; the text has 4.");
         throw 42;
-    });
+    };
     MessageBoxAnswerer answerer;
-    QTest::mouseClick(&failing, Qt::LeftButton);
+    // An error escaping an event handler reaches the application object's last line of defence.
+    QTimer::singleShot(0, this, failingCommand);
     QTRY_COMPARE(answerer.texts, QStringList{message});
+    // A command run through the application's guard is reported the same way.
+    HandleAboutMenu::runCommand(failingCommand);
+    QTRY_COMPARE(answerer.texts, (QStringList{message, message}));
+    QCOMPARE(runs, 2);
 
-    // The program goes on: the same control works again, and so does the window.
-    QTest::mouseClick(&failing, Qt::LeftButton);
-    QTRY_COMPARE(answerer.texts.size(), 2);
-    QCOMPARE(presses, 2);
+    // The program goes on.
+    calculator->Nvariables()->setFocus();
     QTest::keyClicks(calculator->Nvariables(), "12");
     QCOMPARE(calculator->Nvariables()->text(), "12");
 }
