@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# The real program, driven as a person would: in its own X server (Xvfb) with the icewm window
+# manager, by keyboard and mouse (xdotool), reading text back through the clipboard (xclip).
+# icewm is used because under it new windows get the focus, activation works as on a desktop,
+# and it delivers Alt+F4 as a close event.
+#
+# Usage: run_e2e.sh PROGRAM WORKED_EXAMPLE_FOLDER
+set -u
+
+for tool in Xvfb icewm xdotool xclip xprop xdpyinfo; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (make test installs it)"; exit 77; }
+done
+
+PROGRAM=$(realpath "$1")
+EXAMPLE=$(realpath "$2")
+WORK=$(mktemp -d)
+failures=0
+passes=0
+PID=""
+
+# Positions in the calculator window, from the top-left corner of its content (below the menu bar).
+MENU_BAR=19
+NVARIABLES="214 222"; PMATRIX="150 370"; FMATRIX="390 370"; SMATRIX="560 370"
+CALCULATE="60 527"; HELP="310 523"
+
+cleanup() {
+    [ -n "$PID" ] && kill "$PID" 2>/dev/null
+    [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+    [ -n "${X_PID:-}" ] && kill "$X_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $scenario: $*"; failures=$((failures + 1)); }
+not() { ! "$@"; }
+check() { # description, then a command that must succeed
+    local what=$1; shift
+    "$@" || fail "$what"
+}
+
+start_display() {
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUMBER=$n; break; }
+    done
+    export DISPLAY=":$DISPLAY_NUMBER"
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    X_PID=$!
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    icewm >"$WORK/icewm.log" 2>&1 &
+    WM_PID=$!
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+}
+
+# The program's visible windows, and those with the given title (a regular expression).
+program_windows() { [ -n "$PID" ] && xdotool search --onlyvisible --pid "$PID" 2>/dev/null; }
+windows_named() {
+    for w in $(program_windows); do
+        xdotool getwindowname "$w" 2>/dev/null | grep -qE "$1" && echo "$w"
+    done
+}
+count_named() { windows_named "$1" | wc -l; }
+is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG'; }
+width_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+
+# Waits up to ten seconds for a visible window whose title matches and whose width is as given.
+wait_for_window() {
+    local title=$1 width=$2
+    for _ in $(seq 100); do
+        for w in $(windows_named "$title"); do
+            [ "$(width_of "$w")" = "$width" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+splash() { wait_for_window '^Varnex$' 420; }  # an empty title shows as the program's name
+calculator() { wait_for_window '^Varnex$' 650; }
+
+start_program() {
+    "$PROGRAM" "$@" >"$WORK/program.log" 2>&1 &
+    PID=$!
+}
+
+# Waits for the program to end and checks its exit status.
+expect_exit() {
+    local expected=$1
+    for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$PID" 2>/dev/null; then
+        fail "the program is still running"
+        kill "$PID"
+    fi
+    wait "$PID"
+    local status=$?
+    PID=""
+    [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
+}
+
+click_at() { # window, x and y in its content
+    xdotool mousemove --window "$1" "$2" $(($3 + MENU_BAR)) click 1
+    sleep 0.2
+}
+choose_from_window_menu() { # window, item row (1 Control, 2 About Varnex, 3 Description)
+    xdotool mousemove --window "$1" 105 10 click 1
+    sleep 0.3
+    xdotool mousemove --window "$1" 125 $((7 + 22 * $2)) click 1
+    sleep 0.3
+}
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+set_clipboard() { xclip -i -selection clipboard "$1"; sleep 0.2; }
+press() { xdotool key --clearmodifiers "$@"; sleep 0.2; }
+
+run() {
+    scenario=$1
+    local before=$failures
+    "$1"
+    [ -n "$PID" ] && { kill "$PID" 2>/dev/null; wait "$PID" 2>/dev/null; PID=""; }
+    if [ "$failures" = "$before" ]; then
+        passes=$((passes + 1))
+        echo "PASS: $scenario"
+    fi
+}
+
+# --- Scenarios --------------------------------------------------------------------------------
+
+splash_then_key() {
+    start_program
+    local s; s=$(splash) || { fail "no splash"; return; }
+    check "the splash is a dialog" is_dialog "$s"
+    check "the splash is the only window" [ "$(count_named '')" = 1 ]
+    press space
+    local c; c=$(calculator) || { fail "no calculator window after a key"; return; }
+    check "the calculator window is a normal window" not is_dialog "$c"
+    check "the splash is hidden" [ "$(count_named '')" = 1 ]
+    press alt+F4
+    expect_exit 0
+}
+
+splash_then_timer() {
+    start_program
+    splash >/dev/null || { fail "no splash"; return; }
+    sleep 3
+    check "the splash stays about 4 s" [ "$(count_named '')" = 1 ]
+    check "no calculator window before the timer" [ -z "$(windows_named '^Varnex$' | while read -r w; do [ "$(width_of "$w")" = 650 ] && echo "$w"; done)" ]
+    calculator >/dev/null || { fail "no calculator window after the timer"; return; }
+    check "only the calculator window is shown" [ "$(count_named '')" = 1 ]
+    press ctrl+q
+    expect_exit 0
+}
+
+worked_example() {
+    start_program
+    splash >/dev/null || { fail "no splash"; return; }
+    press Return
+    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    xdotool type --delay 60 "15"; press Tab
+    xdotool type --delay 60 "5"; press Tab
+    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
+    click_at "$c" $FMATRIX
+    set_clipboard "$EXAMPLE/loadings.txt"; press ctrl+v
+    click_at "$c" $CALCULATE
+    click_at "$c" $SMATRIX
+    press ctrl+a ctrl+c
+    check "the clipboard holds the 15 result lines" [ "$(clipboard)" = "$(cat "$EXAMPLE/result.txt")" ]
+
+    # A letter typed into a count field is refused.
+    click_at "$c" $NVARIABLES
+    press End; xdotool type "x"; sleep 0.2
+    press ctrl+a ctrl+c
+    check "the count field refused the letter" [ "$(clipboard)" = "15" ]
+
+    # A stop message: a modal box (its text is checked by the widget tests: Qt on X11 offers no
+    # way to copy it), and nothing else changes.
+    press BackSpace; xdotool type "3"; sleep 0.2
+    click_at "$c" $CALCULATE
+    sleep 0.5
+    local box; box=$(xdotool getactivewindow)
+    check "a message box is in front" is_dialog "$box"
+    check "the message box is not the About box" [ "$(width_of "$box")" != 420 ]
+    check "the message box belongs to the program" grep -qx "$box" <(program_windows)
+    press Return
+    check "the box is gone" [ "$(count_named '')" = 1 ]
+    click_at "$c" $SMATRIX
+    press ctrl+a ctrl+c
+    check "the earlier result is still shown" [ "$(clipboard)" = "$(cat "$EXAMPLE/result.txt")" ]
+    press ctrl+q
+    expect_exit 0
+}
+
+one_description_window() {
+    start_program
+    splash >/dev/null || { fail "no splash"; return; }
+    press space
+    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    click_at "$c" $HELP
+    wait_for_window '^Description$' 450 >/dev/null || { fail "no Description window from the help button"; return; }
+    xdotool windowactivate --sync "$c"; sleep 0.3
+    choose_from_window_menu "$c" 3
+    check "one Description window" [ "$(count_named '^Description$')" = 1 ]
+    local d; d=$(windows_named '^Description$')
+    check "the Description window is in front" [ "$(xdotool getactivewindow)" = "$d" ]
+    press ctrl+q
+    expect_exit 0
+}
+
+about_command_and_activation() {
+    start_program
+    splash >/dev/null || { fail "no splash"; return; }
+    press space
+    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    sleep 4 # the splash's timer has fired: from now on the About box has no time limit
+    choose_from_window_menu "$c" 2
+    local s; s=$(splash) || { fail "About Varnex showed no About window"; return; }
+    sleep 5
+    check "the About box stays without a time limit" [ "$(count_named '')" = 2 ]
+    xdotool windowactivate --sync "$c"; sleep 0.5
+    check "activating the calculator hides the About box" [ "$(count_named '')" = 1 ]
+    press ctrl+q
+    expect_exit 0
+}
+
+quit_from_each_window() {
+    start_program
+    splash >/dev/null || { fail "no splash"; return; }
+    press ctrl+q
+    expect_exit 0
+
+    start_program
+    splash >/dev/null || { fail "no splash"; return; }
+    press space
+    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    click_at "$c" $HELP
+    local d; d=$(wait_for_window '^Description$' 450) || { fail "no Description window"; return; }
+    xdotool windowactivate --sync "$d"; sleep 0.3
+    press ctrl+q
+    expect_exit 0
+}
+
+closing_calculator_ends_program() {
+    start_program --unknown-option -style windows
+    splash >/dev/null || { fail "start arguments changed something"; return; }
+    press space
+    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    click_at "$c" $HELP
+    wait_for_window '^Description$' 450 >/dev/null || { fail "no Description window"; return; }
+    xdotool windowactivate --sync "$c"; sleep 0.3
+    press alt+F4
+    expect_exit 0
+}
+
+no_display() {
+    local output status
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PROGRAM" 2>&1); status=$?
+    check "no display: non-zero status" [ "$status" != 0 ]
+    check "no display: one clear line" [ "$(printf '%s\n' "$output" | wc -l)" = 1 ]
+    output=$(DISPLAY=:999 "$PROGRAM" 2>&1); status=$?
+    check "unreachable display: non-zero status" [ "$status" != 0 ]
+    check "unreachable display: one clear line" grep -q "^varnex: cannot open a display" <<<"$output"
+}
+
+start_display
+run no_display
+run splash_then_key
+run splash_then_timer
+run worked_example
+run one_description_window
+run about_command_and_activation
+run quit_from_each_window
+run closing_calculator_ends_program
+
+echo "$passes passed, $failures failed"
+[ "$failures" = 0 ]
