@@ -9,11 +9,11 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 
 PACKAGES := cmake ninja-build g++ clang qt6-base-dev qt6-qpa-plugins libbenchmark-dev fonts-dejavu-core fonts-liberation2 \
-            xvfb xauth xdotool icewm xclip x11-utils
+            xvfb xauth xdotool icewm xclip x11-utils desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 
-.PHONY: run test deps build sanitize-test fuzz bench clean
+.PHONY: run test deps build sanitize-test fuzz bench package package-test screenshots clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -58,6 +58,20 @@ fuzz: deps
 	    tail -n 8 build-fuzz/$$target.log; \
 	    [ $$status -eq 0 ] || { echo "$$target failed; see build-fuzz/$$target.log"; exit 1; }; \
 	done
+
+# The Debian package, in build/package.
+package: build
+	cd $(BUILD) && cpack -B package
+
+# Installs the package on this machine and runs the end-to-end checks on the installed program.
+package-test: package
+	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --reinstall ./$(BUILD)/package/varnex_*.deb
+	tests/e2e/run_e2e.sh /usr/bin/varnex tests/e2e/example
+
+# Screenshots of the three windows for the README (docs/).
+screenshots: build
+	@command -v import >/dev/null || $(SUDO) apt-get install -y -q imagemagick
+	docs/make_screenshots.sh $(BUILD)/varnex
 
 bench: build
 	./$(BUILD)/bench/varnex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -3,7 +3,7 @@
 #include "app/window_instances.h"
 #include "windows/message_box.h"
 
-#include <QPointer>
+#include <QIcon>
 
 #include <exception>
 
@@ -11,6 +11,11 @@ HandleAboutMenu::HandleAboutMenu(int &argc, char **argv) : QApplication(argc, ar
 {
     setApplicationName(PackageInfo);
     setApplicationVersion(ShortVersion);
+    setDesktopFileName("org.varnex.Varnex");
+    QIcon icon;
+    for (const char *size : {"16x16", "32x32", "48x48", "256x256"})
+        icon.addFile(QString(":/varnex/%1/apps/varnex.png").arg(QLatin1String(size)));
+    setWindowIcon(icon);
 }
 
 bool HandleAboutMenu::_AboutMenuItem_Action()

@@ -1,3 +1,4 @@
+#include "app/file_types.h"
 #include "app/window_instances.h"
 #include "gui/gui_test.h"
 #include "windows/about_wnd.h"
@@ -28,6 +29,7 @@ class TestLifecycle : public QObject {
 private slots:
     void cleanup();
 
+    void identity();
     void startsWithTheSplashOnly();
     void splashHandsOver_data();
     void splashHandsOver();
@@ -46,6 +48,19 @@ private slots:
 void TestLifecycle::cleanup()
 {
     destroyAllWindows();
+}
+
+void TestLifecycle::identity()
+{
+    QCOMPARE(QCoreApplication::applicationName(), "Varnex");
+    QCOMPARE(QCoreApplication::applicationVersion(), "2.0");
+    QCOMPARE(HandleAboutMenu::MajorVersion, 2);
+    QCOMPARE(HandleAboutMenu::StageCode, HandleAboutMenu::Stage::Final);
+    QCOMPARE(QGuiApplication::desktopFileName(), "org.varnex.Varnex");
+    QCOMPARE(qApp->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {256, 256}}));
+    QCOMPARE(FileTypes.Text.name, "text");
+    QCOMPARE(FileTypes.Text.macCreatorCode, "R*ch");
+    QCOMPARE(FileTypes.UntitledType.name, "");
 }
 
 void TestLifecycle::startsWithTheSplashOnly()
