@@ -17,7 +17,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DV
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	    echo "varnex: no desktop session to show the window in (DISPLAY is not set); start it from a desktop."; \
+	    echo "varnex: cannot open a display; Varnex is a desktop program, start it from a desktop session."; \
 	    exit 1; \
 	fi
 	./$(BUILD)/varnex

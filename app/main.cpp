@@ -1,9 +1,6 @@
 #include "app/handle_about_menu.h"
 #include "app/window_instances.h"
 
-#include <QList>
-#include <QWidget>
-#include <QPointer>
 #include <QStringList>
 
 #include <cstdio>
@@ -71,13 +68,7 @@ int main(int argc, char **argv)
 
         app::AboutWnd(); // the splash: built visible, the first and only window
         const int status = application.exec();
-
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (!widget->parentWidget())
-                windows.append(widget);
-        for (const QPointer<QWidget> &window : std::as_const(windows))
-            delete window.data();
+        destroyAllWindows();
         return status;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "varnex: could not start: %s\n", error.what());

@@ -69,6 +69,17 @@ void quitProgram()
     QCoreApplication::exit(0);
 }
 
+void destroyAllWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (!widget->parentWidget())
+            windows.append(widget);
+    for (const QPointer<QWidget> &window : std::as_const(windows))
+        delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool closingForQuit()
 {
     return g_closingForQuit;

@@ -23,5 +23,9 @@ void showAboutWindow();
 // Closes every open window and ends the program with exit status 0.
 void quitProgram();
 
+// Destroys every window without closing it, so that no close handler runs: the end of the
+// program, once the event loop has ended.
+void destroyAllWindows();
+
 // True while quitProgram is closing the windows.
 bool closingForQuit();

@@ -83,14 +83,14 @@ QAction *Menu::addItem(TopLevelMenu &menu, const QString &name, const QString &c
 QMenuBar *Menu::createBar(QWidget *window)
 {
     auto *bar = new QMenuBar(window);
-    for (const TopLevelMenu &spec : std::as_const(m_menus)) {
-        QMenu *menu = bar->addMenu(spec.caption);
-        menu->setObjectName(spec.name);
-        menu->menuAction()->setObjectName(spec.name);
-        menu->addActions(spec.items);
+    for (const TopLevelMenu &topLevel : std::as_const(m_menus)) {
+        QMenu *menu = bar->addMenu(topLevel.caption);
+        menu->setObjectName(topLevel.name);
+        menu->menuAction()->setObjectName(topLevel.name);
+        menu->addActions(topLevel.items);
         // A top-level menu without items would open as an invisible popup that swallows the next
         // click, so the empty first menu is not shown.
-        menu->menuAction()->setVisible(!spec.items.isEmpty());
+        menu->menuAction()->setVisible(!topLevel.items.isEmpty());
         connect(menu, &QMenu::aboutToShow, this, &Menu::enableForFrontWindow);
     }
     if (auto *mainWindow = qobject_cast<QMainWindow *>(window))

@@ -25,13 +25,7 @@ QPlainTextEdit *createMatrixField(QWidget *parent)
     area->setTabStopDistance(6 * QFontMetricsF(area->font()).horizontalAdvance(QLatin1Char('0')));
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The selection is hidden while the area does not have the focus.
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    area->setPalette(palette);
+    useBlackOnWhite(area);
     return area;
 }
 
@@ -42,10 +36,7 @@ QLineEdit *createCountField(QWidget *parent)
     field->setMaxLength(2);
     field->setAlignment(Qt::AlignCenter);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    field->setPalette(palette);
+    useBlackOnWhite(field);
     return field;
 }
 

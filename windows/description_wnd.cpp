@@ -55,12 +55,7 @@ void DescriptionWnd::CreateControls()
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setFocusPolicy(Qt::ClickFocus); // not reached by Tab, but selectable for Copy
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    area->setPalette(palette);
+    useBlackOnWhite(area);
     area->setPlainText(helpText());
     DescribeFld2_Open(area);
 }

@@ -40,3 +40,13 @@ void fillBackground(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
+
+void useBlackOnWhite(QWidget *textControl)
+{
+    QPalette palette = textControl->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    textControl->setPalette(palette);
+}

@@ -15,5 +15,9 @@ QFont systemFont(int size, bool bold = false);
 // The monospaced font ("Courier") of the matrix fields, at a design size.
 QFont courierFont(int size);
 
+// Black text on white, as in every text field and area; for an area, also hides the selection
+// while the area does not have the focus.
+void useBlackOnWhite(QWidget *textControl);
+
 // Fills the widget's background with `colour` before its children paint.
 void fillBackground(QWidget *widget, const QColor &colour);

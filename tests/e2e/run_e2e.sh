@@ -112,6 +112,14 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 set_clipboard() { xclip -i -selection clipboard "$1"; sleep 0.2; }
 press() { xdotool key --clearmodifiers "$@"; sleep 0.2; }
 
+# Starts the program and lets the splash hand over with a key; the calculator window goes to CALC.
+start_to_calculator() {
+    start_program "$@"
+    splash >/dev/null || { fail "no splash"; return 1; }
+    press space
+    CALC=$(calculator) || { fail "no calculator window"; return 1; }
+}
+
 run() {
     scenario=$1
     local before=$failures
@@ -151,10 +159,8 @@ splash_then_timer() {
 }
 
 worked_example() {
-    start_program
-    splash >/dev/null || { fail "no splash"; return; }
-    press Return
-    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    start_to_calculator || return
+    local c=$CALC
     xdotool type --delay 60 "15"; press Tab
     xdotool type --delay 60 "5"; press Tab
     set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
@@ -190,10 +196,8 @@ worked_example() {
 }
 
 one_description_window() {
-    start_program
-    splash >/dev/null || { fail "no splash"; return; }
-    press space
-    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    start_to_calculator || return
+    local c=$CALC
     click_at "$c" $HELP
     wait_for_window '^Description$' 450 >/dev/null || { fail "no Description window from the help button"; return; }
     xdotool windowactivate --sync "$c"; sleep 0.3
@@ -206,10 +210,8 @@ one_description_window() {
 }
 
 about_command_and_activation() {
-    start_program
-    splash >/dev/null || { fail "no splash"; return; }
-    press space
-    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    start_to_calculator || return
+    local c=$CALC
     sleep 4 # the splash's timer has fired: from now on the About box has no time limit
     choose_from_window_menu "$c" 2
     local s; s=$(splash) || { fail "About Varnex showed no About window"; return; }
@@ -227,10 +229,8 @@ quit_from_each_window() {
     press ctrl+q
     expect_exit 0
 
-    start_program
-    splash >/dev/null || { fail "no splash"; return; }
-    press space
-    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    start_to_calculator || return
+    local c=$CALC
     click_at "$c" $HELP
     local d; d=$(wait_for_window '^Description$' 450) || { fail "no Description window"; return; }
     xdotool windowactivate --sync "$d"; sleep 0.3
@@ -239,10 +239,8 @@ quit_from_each_window() {
 }
 
 closing_calculator_ends_program() {
-    start_program --unknown-option -style windows
-    splash >/dev/null || { fail "start arguments changed something"; return; }
-    press space
-    local c; c=$(calculator) || { fail "no calculator window"; return; }
+    start_to_calculator --unknown-option -style windows || return # start arguments change nothing
+    local c=$CALC
     click_at "$c" $HELP
     wait_for_window '^Description$' 450 >/dev/null || { fail "no Description window"; return; }
     xdotool windowactivate --sync "$c"; sleep 0.3

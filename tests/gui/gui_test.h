@@ -1,9 +1,11 @@
 #pragma once
 
 // Support for the widget tests: the program's own application object, a helper that answers
-// modal message boxes, and a clean slate of windows between test functions.
+// modal message boxes, and the state of the windows at the start of a test. Between tests,
+// app/window_instances.h's destroyAllWindows() leaves a clean slate.
 
 #include "app/handle_about_menu.h"
+#include "app/window_instances.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,18 +34,6 @@ public:
 private:
     QTimer m_poll;
 };
-
-// Destroys every window without closing it, so that no close handler runs between tests.
-inline void destroyAllWindows()
-{
-    QList<QPointer<QWidget>> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (!widget->parentWidget())
-            windows.append(widget);
-    for (const QPointer<QWidget> &window : std::as_const(windows))
-        delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // The visible parentless windows, by class name, sorted.
 inline QStringList visibleWindows()
