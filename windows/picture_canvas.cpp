@@ -1,5 +1,6 @@
 #include "windows/picture_canvas.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,7 +25,7 @@ void PictureCanvas::paintEvent(QPaintEvent *)
 
 void PictureCanvas::mousePressEvent(QMouseEvent *event)
 {
-    if (receivers(SIGNAL(mousePressed(QPoint))) == 0) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&PictureCanvas::mousePressed))) {
         event->ignore(); // a canvas without a handler leaves the press to the window
         return;
     }
