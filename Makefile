@@ -8,7 +8,7 @@ WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-PACKAGES := cmake ninja-build g++ clang qt6-base-dev qt6-qpa-plugins libbenchmark-dev fonts-dejavu-core fonts-liberation2 \
+PACKAGES := cmake ninja-build g++ clang libclang-rt-dev qt6-base-dev qt6-qpa-plugins libbenchmark-dev fonts-dejavu-core fonts-liberation2 \
             xvfb xauth xdotool icewm xclip x11-utils desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNEX_WERROR=$(WERROR) $(CMAKE_ARGS)
