@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // Digits and control characters (editing and navigation keys, below 32, and Delete) pass;
@@ -44,11 +46,6 @@ QString keyText(const QKeyEvent *event)
     if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
         return QString(QChar(char16_t(key - Qt::Key_A + 1)));
     return event->text();
-}
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
 }
 
 } // namespace
@@ -78,8 +75,9 @@ void ControlWnd::ClearBtn_Action(QPushButton *)
 void ControlWnd::CalculateBtn_Action(QPushButton *)
 {
     // A matrix failure is not caught here: it ends the command and the application reports it.
-    const auto prepared = PrepareInfluence(utf8(Nvariables()->text()), utf8(Nfactors()->text()),
-                                           utf8(PmatrixFld()->toPlainText()), utf8(FmatrixFld()->toPlainText()));
+    const auto prepared = PrepareInfluence(Nvariables()->text().toStdString(), Nfactors()->text().toStdString(),
+                                           PmatrixFld()->toPlainText().toStdString(),
+                                           FmatrixFld()->toPlainText().toStdString());
     if (const auto *message = std::get_if<StopMessage>(&prepared)) {
         showMessage(this, QString::fromStdString(message->text));
         return;
@@ -87,7 +85,7 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     SmatrixFld()->show();
     VXtext()->show();
     QString result = QString::fromStdString(FormatInfluence(std::get<InfluenceMatrices>(prepared)));
-    // One value per line: the text area keeps CR LF as a single line end only when told.
+    // The result ends its lines with CR LF; the text area's own line end is LF.
     result.replace("\r\n", "\n");
     SmatrixFld()->setPlainText(result);
 }
