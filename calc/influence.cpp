@@ -16,7 +16,8 @@ StopMessage stop(std::string_view text) { return StopMessage{std::string(text)};
 std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
                                                               std::string_view factorCount,
                                                               std::string_view patternText,
-                                                              std::string_view loadingsText)
+                                                              std::string_view loadingsText,
+                                                              std::int64_t secondOrderFactors)
 {
     const std::int64_t variables = countFromText(variableCount);
     if (variables < kMinVariables || variables > kMaxVariables)
@@ -25,9 +26,11 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
     const std::int64_t factors = countFromText(factorCount);
     if (factors < kMinFactors || factors > kMaxFactors)
         return stop(kFactorsOutOfRange);
+    if (secondOrderFactors < 1 || secondOrderFactors > factors)
+        return stop(kSecondOrderOutOfRange);
 
     // Both matrices are built before the emptiness checks: an empty text builds a zero matrix.
-    InfluenceMatrices matrices{Matrix(variables, factors, patternText), Matrix(factors, 1, loadingsText)};
+    InfluenceMatrices matrices{Matrix(variables, factors, patternText), Matrix(factors, secondOrderFactors, loadingsText)};
     if (patternText.empty())
         return stop(kNoPatternData);
     if (loadingsText.empty())
@@ -43,9 +46,10 @@ std::string FormatInfluence(const InfluenceMatrices &matrices)
 std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,
                                                         std::string_view factorCount,
                                                         std::string_view patternText,
-                                                        std::string_view loadingsText)
+                                                        std::string_view loadingsText,
+                                                        std::int64_t secondOrderFactors)
 {
-    auto prepared = PrepareInfluence(variableCount, factorCount, patternText, loadingsText);
+    auto prepared = PrepareInfluence(variableCount, factorCount, patternText, loadingsText, secondOrderFactors);
     if (const auto *message = std::get_if<StopMessage>(&prepared))
         return *message;
     return FormatInfluence(std::get<InfluenceMatrices>(prepared));

@@ -2,17 +2,21 @@
 
 #include "calc/matrix.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 
-// The influence of one second-order factor on each observed variable: the product of the
-// first-order pattern matrix (v variables by f factors) and the second-order loadings (f by 1).
+// The influence of the second-order factors on each observed variable: the product of the
+// first-order pattern matrix (v variables by f factors) and the second-order loadings (f by k).
+// The window works with one second-order factor; the command-line front end also with several.
 
 inline constexpr std::string_view kVariablesOutOfRange = "Variables must range from 4-99";
 inline constexpr std::string_view kFactorsOutOfRange = "Factors must range from 2-10";
 inline constexpr std::string_view kNoPatternData = "No data in First-Order Pattern matrix field";
 inline constexpr std::string_view kNoLoadingsData = "No data in Second-Order Pattern matrix field";
+inline constexpr std::string_view kSecondOrderOutOfRange =
+    "Second-order factors must range from 1 to the number of first-order factors";
 
 // The one message that ends a calculation before it multiplies.
 struct StopMessage {
@@ -30,13 +34,15 @@ struct InfluenceMatrices {
 std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
                                                               std::string_view factorCount,
                                                               std::string_view patternText,
-                                                              std::string_view loadingsText);
+                                                              std::string_view loadingsText,
+                                                              std::int64_t secondOrderFactors = 1);
 
-// One value per line, each line ended by CR LF.
+// One row of the product per line, values separated by a tab, each line ended by CR LF.
 std::string FormatInfluence(const InfluenceMatrices &matrices);
 
 // PrepareInfluence, then FormatInfluence unless a message came.
 std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,
                                                         std::string_view factorCount,
                                                         std::string_view patternText,
-                                                        std::string_view loadingsText);
+                                                        std::string_view loadingsText,
+                                                        std::int64_t secondOrderFactors = 1);

@@ -1,0 +1,159 @@
+#include "calc/schmid_leiman.h"
+
+#include "calc/matrix_errors.h"
+#include "calc/matrix_text.h"
+
+#include <cmath>
+#include <limits>
+
+// Sources of the formulas:
+//   Schmid, J., & Leiman, J. M. (1957). The development of hierarchical factor solutions.
+//     Psychometrika, 22(1), 53-61.
+//   McDonald, R. P. (1999). Test theory: A unified treatment. Erlbaum. (omega total)
+//   Zinbarg, R. E., Revelle, W., Yovel, I., & Li, W. (2005). Cronbach's alpha, Revelle's beta,
+//     and McDonald's omega_H. Psychometrika, 70(1), 123-133. (omega hierarchical)
+//   Ten Berge, J. M. F., & Socan, G. (2004). The greatest lower bound to the reliability of a test
+//     and the hypothesis of unidimensionality. Psychometrika, 69(4), 613-625. (ECV)
+//   Hancock, G. R., & Mueller, R. O. (2001). Rethinking construct reliability within latent
+//     variable systems. In Structural equation modeling: Present and future (pp. 195-216). (H)
+//   Rodriguez, A., Reise, S. P., & Haviland, M. G. (2016). Evaluating bifactor models: Calculating
+//     and interpreting statistical indices. Psychological Methods, 21(2), 137-150. (all four, in
+//     the forms used here)
+
+namespace {
+
+// h2 is a sum of at most eleven non-negative terms, so its rounding error near 1 stays below this
+// bound; an h2 that close to 1 is taken as 1, so that rounding shows neither as a u2 of
+// -2.22044604925031e-16 nor as a Heywood case.
+constexpr double kRoundingTolerance = 64 * std::numeric_limits<double>::epsilon();
+
+double checkedFinite(double value)
+{
+    if (!std::isfinite(value))
+        throw OverflowOrUnderflowException(
+            "The Schmid-Leiman solution overflows: the loadings are too large to square.");
+    return value;
+}
+
+std::string variableName(std::int64_t variable) { return "V" + std::to_string(variable + 1); }
+
+} // namespace
+
+std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices &matrices)
+{
+    const Matrix &pattern = matrices.pattern;
+    const Matrix &loadings = matrices.loadings;
+    if (loadings.columns() != 1 || loadings.rows() != pattern.columns())
+        throw RowColumnMismatch("The Schmid-Leiman solution needs one column of " + std::to_string(pattern.columns())
+                                + " second-order loadings.");
+
+    SchmidLeimanSolution solution;
+    const std::int64_t v = solution.variables = pattern.rows();
+    const std::int64_t f = solution.factors = pattern.columns();
+
+    // The share of first-order factor j's variance that the second-order factor leaves it:
+    // 1 - P2j^2, written (1 - P2j)(1 + P2j) to keep its digits near |P2j| = 1.
+    std::vector<double> residualShare(static_cast<std::size_t>(f));
+    for (std::int64_t j = 0; j < f; ++j) {
+        const double loading = loadings.at(j, 0);
+        const std::string factor = std::to_string(j + 1);
+        if (std::abs(loading) > 1)
+            return StopMessage{"The second-order loading of first-order factor " + factor + " (row " + factor
+                               + " of the loadings) is " + formatMatrixValue(loading)
+                               + "; a loading must lie between -1 and 1."};
+        if (std::abs(loading) == 1)
+            solution.notes.push_back("First-order factor " + factor + " has a second-order loading of "
+                                     + formatMatrixValue(loading) + ", so its residualized loadings (F" + factor
+                                     + "*) are 0.");
+        residualShare[static_cast<std::size_t>(j)] = (1 - loading) * (1 + loading);
+    }
+
+    // Schmid and Leiman (1957): the general factor's loadings are g = P1 P2, and the residualized
+    // first-order loadings are P1 diag(sqrt(1 - P2^2)). Together they are an orthogonal solution.
+    const Matrix general = pattern * loadings;
+    double sumOfGeneral = 0;         // sum of g_i
+    double sumOfGeneralSquares = 0;  // sum of g_i^2
+    double sumOfCommunalities = 0;   // sum of h2_i
+    double sumOfUniquenesses = 0;    // sum of u2_i
+    double replicabilityTerms = 0;   // sum of g_i^2 / (1 - g_i^2), for H
+    bool unitGeneralLoading = false; // some |g_i| = 1: H is 1
+    bool generalAboveOne = false;    // some |g_i| > 1: H is not defined
+    for (std::int64_t i = 0; i < v; ++i) {
+        const double g = general.at(i, 0);
+        const double g2 = checkedFinite(g * g);
+        // h2_i = g_i^2 + sum over j of P1ij^2 (1 - P2j^2): the row sum of squares of the
+        // orthogonal solution, taken from the squares themselves rather than from the roots.
+        double h2 = g2;
+        for (std::int64_t j = 0; j < f; ++j) {
+            const double p = pattern.at(i, j);
+            const double share = residualShare[static_cast<std::size_t>(j)];
+            solution.residualized.push_back(p * std::sqrt(share));
+            h2 = checkedFinite(h2 + checkedFinite(p * p) * share);
+        }
+        if (std::abs(h2 - 1) <= kRoundingTolerance)
+            h2 = 1;
+        const double u2 = 1 - h2;
+        solution.general.push_back(g);
+        solution.communality.push_back(h2);
+        solution.uniqueness.push_back(u2);
+        // p2_i = g_i^2 / h2_i, the general factor's share of the common variance; none without any.
+        if (h2 > 0) {
+            solution.generalShare.push_back(g2 / h2);
+        } else {
+            solution.generalShare.push_back(std::nullopt);
+            solution.notes.push_back("h2 of " + variableName(i) + " is 0, so its p2 is left empty.");
+        }
+        if (h2 > 1)
+            solution.notes.push_back("h2 of " + variableName(i) + " is above 1, so its u2 is negative.");
+
+        sumOfGeneral = checkedFinite(sumOfGeneral + g);
+        sumOfGeneralSquares = checkedFinite(sumOfGeneralSquares + g2);
+        sumOfCommunalities = checkedFinite(sumOfCommunalities + h2);
+        sumOfUniquenesses = checkedFinite(sumOfUniquenesses + u2);
+        if (g2 == 1)
+            unitGeneralLoading = true;
+        else if (g2 > 1)
+            generalAboveOne = true;
+        else
+            replicabilityTerms = checkedFinite(replicabilityTerms + g2 / (1 - g2));
+    }
+
+    // ECV = sum g_i^2 / (sum g_i^2 + sum_i sum_j s_ij^2) = sum g_i^2 / sum h2_i: the general
+    // factor's share of the common variance (Ten Berge & Socan, 2004).
+    if (sumOfCommunalities > 0)
+        solution.explainedCommonVariance = sumOfGeneralSquares / sumOfCommunalities;
+    else
+        solution.notes.push_back("The loadings explain no common variance, so ECV is left empty.");
+
+    // With A = (sum g_i)^2, B = sum over j of (sum_i s_ij)^2 and the model-implied variance of the
+    // unit-weighted sum score D = A + B + sum u2_i (McDonald, 1999; Zinbarg et al., 2005):
+    //   omega hierarchical = A / D,  omega total = (A + B) / D.
+    // (sum_i s_ij)^2 = (sum_i P1ij)^2 (1 - P2j^2), again from the squares.
+    const double a = checkedFinite(sumOfGeneral * sumOfGeneral);
+    double b = 0;
+    for (std::int64_t j = 0; j < f; ++j) {
+        double column = 0;
+        for (std::int64_t i = 0; i < v; ++i)
+            column = checkedFinite(column + pattern.at(i, j));
+        b = checkedFinite(b + checkedFinite(column * column) * residualShare[static_cast<std::size_t>(j)]);
+    }
+    const double d = checkedFinite(checkedFinite(a + b) + sumOfUniquenesses);
+    if (d > 0) {
+        solution.omegaHierarchical = checkedFinite(a / d);
+        solution.omegaTotal = checkedFinite(checkedFinite(a + b) / d);
+    } else {
+        solution.notes.push_back("The variance the loadings imply for the sum score is not positive, so omega "
+                                 "hierarchical and omega total are left empty.");
+    }
+
+    // H = 1 / (1 + 1 / sum g_i^2 / (1 - g_i^2)) = S / (1 + S) with S the sum (Hancock & Mueller,
+    // 2001). A loading of 1 makes S infinite and H 1; one above 1 leaves H undefined.
+    if (generalAboveOne)
+        solution.notes.push_back("A general-factor loading is above 1 in absolute value, so H is left empty.");
+    else if (unitGeneralLoading)
+        solution.constructReplicability = 1.0;
+    else
+        solution.constructReplicability = replicabilityTerms / (1 + replicabilityTerms);
+
+    return solution;
+}

@@ -1,0 +1,81 @@
+#include "calc/schmid_leiman_table.h"
+
+#include "calc/matrix_text.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A CSV cell is quoted when it holds a comma, a quote or a line end, its quotes doubled (RFC 4180).
+std::string csvCell(const std::string &cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string::npos)
+        return cell;
+    std::string quoted = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string value(std::optional<double> number) { return number ? formatMatrixValue(*number) : std::string(); }
+
+class TableWriter {
+public:
+    explicit TableWriter(TableFormat format) : m_format(format) {}
+
+    void row(const std::vector<std::string> &cells)
+    {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                m_text += m_format == TableFormat::TabSeparated ? '\t' : ',';
+            m_text += m_format == TableFormat::TabSeparated ? cells[i] : csvCell(cells[i]);
+        }
+        m_text += "\r\n";
+    }
+
+    std::string text() const { return m_text; }
+
+private:
+    TableFormat m_format;
+    std::string m_text;
+};
+
+} // namespace
+
+std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat format)
+{
+    TableWriter table(format);
+
+    std::vector<std::string> header{"Variable", "g"};
+    for (std::int64_t j = 0; j < solution.factors; ++j)
+        header.push_back("F" + std::to_string(j + 1) + "*");
+    header.insert(header.end(), {"h2", "u2", "p2"});
+    table.row(header);
+
+    for (std::int64_t i = 0; i < solution.variables; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        std::vector<std::string> cells{"V" + std::to_string(i + 1), formatMatrixValue(solution.general[at])};
+        for (std::int64_t j = 0; j < solution.factors; ++j)
+            cells.push_back(formatMatrixValue(solution.residualizedAt(i, j)));
+        cells.insert(cells.end(), {formatMatrixValue(solution.communality[at]),
+                                   formatMatrixValue(solution.uniqueness[at]), value(solution.generalShare[at])});
+        table.row(cells);
+    }
+
+    table.row({});
+    table.row({"ECV", value(solution.explainedCommonVariance)});
+    table.row({"Omega hierarchical", value(solution.omegaHierarchical)});
+    table.row({"Omega total", value(solution.omegaTotal)});
+    table.row({"H", value(solution.constructReplicability)});
+
+    if (!solution.notes.empty()) {
+        table.row({});
+        for (const std::string &note : solution.notes)
+            table.row({"Note: " + note});
+    }
+    return table.text();
+}

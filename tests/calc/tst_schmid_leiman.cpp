@@ -1,0 +1,222 @@
+#include "calc/schmid_leiman.h"
+#include "calc/schmid_leiman_table.h"
+#include "calc/matrix_failure.h"
+#include "calc/matrix_text.h"
+#include "fixtures/schmid_leiman_example.h"
+#include "fixtures/worked_example.h"
+
+#include <QTest>
+
+namespace {
+
+// Four variables on two first-order factors and their second-order loadings; rows of the
+// pattern separated by ';', numbers by spaces.
+std::variant<StopMessage, SchmidLeimanSolution> solve(const QByteArray &pattern, const QByteArray &loadings)
+{
+    QByteArray rows = pattern;
+    rows.replace(';', '\n');
+    QByteArray column = loadings;
+    column.replace(' ', '\n');
+    const auto factors = static_cast<std::int64_t>(loadings.count(' ') + 1);
+    return SchmidLeiman({Matrix(4, factors, rows.toStdString()), Matrix(factors, 1, column.toStdString())});
+}
+
+QStringList notesOf(const SchmidLeimanSolution &solution)
+{
+    QStringList notes;
+    for (const std::string &note : solution.notes)
+        notes << QString::fromStdString(note);
+    return notes;
+}
+
+// Values as the table prints them, so that rounding in the last bit does not count.
+QStringList printed(const std::vector<double> &values)
+{
+    QStringList texts;
+    for (double value : values)
+        texts << QString::fromStdString(formatMatrixValue(value));
+    return texts;
+}
+
+SchmidLeimanSolution workedExample()
+{
+    const auto solution = SchmidLeiman({Matrix(15, 5, kExamplePattern), Matrix(5, 1, kExampleLoadings)});
+    return std::get<SchmidLeimanSolution>(solution);
+}
+
+} // namespace
+
+class TestSchmidLeiman : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workedExampleGivesTheExpectedTable();
+    void workedExampleAsCsv();
+    void refusesLoadingsAboveOne_data();
+    void refusesLoadingsAboveOne();
+    void unitLoadingLeavesItsFactorNothing();
+    void heywoodCaseAndEmptyVariable();
+    void undefinedCoefficients_data();
+    void undefinedCoefficients();
+    void roundingIsNoHeywoodCase();
+    void failuresOfTheLibrary();
+};
+
+void TestSchmidLeiman::workedExampleGivesTheExpectedTable()
+{
+    const SchmidLeimanSolution solution = workedExample();
+
+    // g is the influence, value for value.
+    QCOMPARE(printed(solution.general).join("\r\n") + "\r\n", QString(kExampleResult));
+
+    // The third first-order factor is wholly second-order: its residualized column is exactly 0.
+    for (std::int64_t i = 0; i < solution.variables; ++i)
+        QCOMPARE(solution.residualizedAt(i, 2), 0.0);
+
+    const QString table = QString::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
+    compareTables(QString(table).replace("\r\n", "\n"), expectedSchmidLeimanTable('\t'), '\t');
+}
+
+void TestSchmidLeiman::workedExampleAsCsv()
+{
+    const QString table = QString::fromStdString(FormatSchmidLeiman(workedExample(), TableFormat::CommaSeparated));
+    QVERIFY(table.endsWith("\r\n\"Note: First-order factor 3 has a second-order loading of 1, so its residualized "
+                           "loadings (F3*) are 0.\"\r\n"));
+    compareTables(QString(table).replace("\r\n", "\n"), expectedSchmidLeimanTable(','), ',');
+}
+
+void TestSchmidLeiman::refusesLoadingsAboveOne_data()
+{
+    QTest::addColumn<QByteArray>("loadings");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("1.2 on the second factor")
+        << QByteArray(".5 1.2") << "The second-order loading of first-order factor 2 (row 2 of the loadings) is 1.2; "
+                                   "a loading must lie between -1 and 1.";
+    QTest::newRow("-1.5 on the first factor")
+        << QByteArray("-1.5 .5") << "The second-order loading of first-order factor 1 (row 1 of the loadings) is "
+                                    "-1.5; a loading must lie between -1 and 1.";
+    QTest::newRow("just above 1") << QByteArray(".5 1.0000001")
+                                  << "The second-order loading of first-order factor 2 (row 2 of the loadings) is "
+                                     "1.0000001; a loading must lie between -1 and 1.";
+}
+
+void TestSchmidLeiman::refusesLoadingsAboveOne()
+{
+    QFETCH(QByteArray, loadings);
+    QFETCH(QString, message);
+    const auto outcome = solve(".5 0;.5 0;0 .5;0 .5", loadings);
+    QVERIFY(std::holds_alternative<StopMessage>(outcome));
+    QCOMPARE(QString::fromStdString(std::get<StopMessage>(outcome).text), message);
+}
+
+void TestSchmidLeiman::unitLoadingLeavesItsFactorNothing()
+{
+    // Loadings -1 and .6: by hand, g = -.5, -.5, .36, .36; F2* = .6 * .8 = .48; h2 = .25, .25,
+    // .1296 + .2304 = .36, .36.
+    const auto solution = std::get<SchmidLeimanSolution>(solve(".5 0;.5 0;0 .6;0 .6", "-1 .6"));
+    QCOMPARE(notesOf(solution), QStringList{"First-order factor 1 has a second-order loading of -1, so its "
+                                            "residualized loadings (F1*) are 0."});
+    QCOMPARE(printed(solution.general), (QStringList{"-0.5", "-0.5", "0.36", "0.36"}));
+    QCOMPARE(printed(solution.residualized), (QStringList{"0", "0", "0", "0", "0", "0.48", "0", "0.48"}));
+    QCOMPARE(printed(solution.communality), (QStringList{"0.25", "0.25", "0.36", "0.36"}));
+    QCOMPARE(printed(solution.uniqueness), (QStringList{"0.75", "0.75", "0.64", "0.64"}));
+    QCOMPARE(*solution.generalShare[0], 1.0);
+    QCOMPARE(*solution.generalShare[2], 0.36);
+}
+
+void TestSchmidLeiman::heywoodCaseAndEmptyVariable()
+{
+    // By hand, with second-order loadings .5 and .5 (1 - .5^2 = .75):
+    //   g = .6, .25, .25, 0;  h2 = .36 + 1.44 * .75 = 1.44, .0625 + .25 * .75 = .25, .25, 0
+    //   ECV = (.36 + .0625 + .0625) / (1.44 + .25 + .25) = .485 / 1.94 = .25
+    //   A = (.6 + .25 + .25)^2 = 1.21, B = 1.2^2 * .75 + 1^2 * .75 = 1.83,
+    //   sum u2 = -.44 + .75 + .75 + 1 = 2.06, D = 5.1: omega h = 1.21 / 5.1, omega t = 3.04 / 5.1
+    //   S = .36 / .64 + 2 * .0625 / .9375 = 167 / 240, H = S / (1 + S) = 167 / 407
+    const auto solution = std::get<SchmidLeimanSolution>(solve("1.2 0;0 .5;0 .5;0 0", ".5 .5"));
+    QCOMPARE(notesOf(solution), (QStringList{"h2 of V1 is above 1, so its u2 is negative.",
+                                             "h2 of V4 is 0, so its p2 is left empty."}));
+    QCOMPARE(solution.communality[0], 1.44);
+    QCOMPARE(solution.uniqueness[0], 1 - 1.44);
+    QVERIFY(!solution.generalShare[3]);
+    QCOMPARE(*solution.explainedCommonVariance, 0.25);
+    QCOMPARE(*solution.omegaHierarchical, 1.21 / 5.1);
+    QCOMPARE(*solution.omegaTotal, 3.04 / 5.1);
+    QCOMPARE(*solution.constructReplicability, 167.0 / 407.0);
+
+    const QString table = QString::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
+    QVERIFY2(table.contains("\r\nV4\t0\t0\t0\t0\t1\t\r\n"), qPrintable(table)); // p2 an empty cell
+}
+
+void TestSchmidLeiman::undefinedCoefficients_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QByteArray>("loadings");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QString>("coefficients"); // ECV, omega h, omega t, H as the table prints them
+
+    const QString noCommonVariance = "h2 of V%1 is 0, so its p2 is left empty.";
+    QTest::newRow("all loadings 0") << QByteArray("0 0;0 0;0 0;0 0") << QByteArray(".5 .5")
+                                    << QStringList{noCommonVariance.arg(1), noCommonVariance.arg(2),
+                                                   noCommonVariance.arg(3), noCommonVariance.arg(4),
+                                                   "The loadings explain no common variance, so ECV is left empty."}
+                                    << "ECV\t|Omega hierarchical\t0|Omega total\t0|H\t0";
+    // g = 1 makes S infinite: H is 1. By hand: ECV = (1 + 3 * .0625) / (1 + 3 * .25) = 19 / 28;
+    // A = 1.75^2 = 3.0625, B = 1.5^2 * .75 = 1.6875, sum u2 = 2.25, D = 7: omega h = 7 / 16,
+    // omega t = 4.75 / 7 = 19 / 28.
+    QTest::newRow("a general loading of 1")
+        << QByteArray("1 0;0 .5;0 .5;0 .5") << QByteArray("1 .5")
+        << QStringList{"First-order factor 1 has a second-order loading of 1, so its residualized loadings (F1*) "
+                       "are 0."}
+        << "ECV\t0.678571428571429|Omega hierarchical\t0.4375|Omega total\t0.678571428571429|H\t1";
+    // g = 1.5 * .9 = 1.35 > 1: H is not defined. By hand: h2 = 1.8225 + 2.25 * .19 = 2.25, .25 (x3);
+    // ECV = 2.01 / 3 = .67; A = 2.1^2 = 4.41, B = 2.25 * .19 + 1.5^2 * .75 = 2.115, sum u2 = 1,
+    // D = 7.525: omega h = 126 / 215, omega t = 261 / 301.
+    QTest::newRow("a general loading above 1")
+        << QByteArray("1.5 0;0 .5;0 .5;0 .5") << QByteArray(".9 .5")
+        << QStringList{"h2 of V1 is above 1, so its u2 is negative.",
+                       "A general-factor loading is above 1 in absolute value, so H is left empty."}
+        << "ECV\t0.67|Omega hierarchical\t0.586046511627907|Omega total\t0.867109634551495|H\t";
+    // Loadings of opposite signs cancel in the sums: A = B = 0, sum u2 = -14.5, D < 0. By hand,
+    // ECV = (2 * 2.25 + 2 * .0625) / (2 * 9 + 2 * .25) = .25.
+    QTest::newRow("no positive sum-score variance")
+        << QByteArray("3 0;-3 0;0 .5;0 -.5") << QByteArray(".5 .5")
+        << QStringList{"h2 of V1 is above 1, so its u2 is negative.", "h2 of V2 is above 1, so its u2 is negative.",
+                       "The variance the loadings imply for the sum score is not positive, so omega hierarchical "
+                       "and omega total are left empty.",
+                       "A general-factor loading is above 1 in absolute value, so H is left empty."}
+        << "ECV\t0.25|Omega hierarchical\t|Omega total\t|H\t";
+}
+
+void TestSchmidLeiman::undefinedCoefficients()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QByteArray, loadings);
+    QFETCH(QStringList, notes);
+    QFETCH(QString, coefficients);
+
+    const auto solution = std::get<SchmidLeimanSolution>(solve(pattern, loadings));
+    QCOMPARE(notesOf(solution), notes);
+    const QString table = QString::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
+    QVERIFY2(table.contains("\r\n\r\n" + coefficients.replace('|', "\r\n") + "\r\n"), qPrintable(table));
+}
+
+void TestSchmidLeiman::roundingIsNoHeywoodCase()
+{
+    // .08^2 + 1 - .08^2 sums to 1.0000000000000002 in doubles; it is 1.
+    const auto solution = std::get<SchmidLeimanSolution>(solve("1 0;0 .5;0 .5;0 .5", ".08 .5"));
+    QCOMPARE(notesOf(solution), QStringList());
+    QCOMPARE(solution.communality[0], 1.0);
+    QCOMPARE(solution.uniqueness[0], 0.0);
+}
+
+void TestSchmidLeiman::failuresOfTheLibrary()
+{
+    QCOMPARE(matrixFailure([] { solve("1e200 0;0 .5;0 .5;0 .5", ".5 .5"); }),
+             "OverflowOrUnderflow: The Schmid-Leiman solution overflows: the loadings are too large to square.");
+    QCOMPARE(matrixFailure([] { SchmidLeiman({Matrix(4, 2, ""), Matrix(2, 2, "")}); }),
+             "RowColumnMismatch: The Schmid-Leiman solution needs one column of 2 second-order loadings.");
+}
+
+QTEST_APPLESS_MAIN(TestSchmidLeiman)
+#include "tst_schmid_leiman.moc"
