@@ -1,5 +1,7 @@
 #include "calc/influence.h"
 #include "calc/matrix.h"
+#include "calc/schmid_leiman.h"
+#include "calc/schmid_leiman_table.h"
 #include "fixtures/worked_example.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +73,20 @@ void BM_ComputeInfluence_Largest(benchmark::State &state)
         benchmark::DoNotOptimize(ComputeInfluence("99", "10", pattern, loadings));
 }
 BENCHMARK(BM_ComputeInfluence_Largest);
+
+// The Schmid-Leiman table of the largest input, from the texts to the printed table.
+void BM_SchmidLeimanTable_Largest(benchmark::State &state)
+{
+    const std::string pattern = onesPattern(99, 10);
+    const std::string loadings = onesPattern(10, 1);
+    for (auto _ : state) {
+        const auto prepared = PrepareInfluence("99", "10", pattern, loadings);
+        const auto solution = SchmidLeiman(std::get<InfluenceMatrices>(prepared));
+        benchmark::DoNotOptimize(
+            FormatSchmidLeiman(std::get<SchmidLeimanSolution>(solution), TableFormat::TabSeparated));
+    }
+}
+BENCHMARK(BM_SchmidLeimanTable_Largest);
 
 void BM_ReadMatrix_10MB(benchmark::State &state)
 {

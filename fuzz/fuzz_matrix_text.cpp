@@ -1,9 +1,12 @@
 // Matrix construction from arbitrary text and counts, and the whole calculation on it: every
-// input either gives a result or a MatrixException, never a crash or undefined behaviour.
+// input either gives a result or a MatrixException, never a crash or undefined behaviour, and the
+// Schmid-Leiman table never shows a value that is not a number.
 
 #include "calc/influence.h"
 #include "calc/matrix.h"
 #include "calc/matrix_errors.h"
+#include "calc/schmid_leiman.h"
+#include "calc/schmid_leiman_table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t split = text.find('|');
         const std::string_view pattern = text.substr(0, split);
         const std::string_view loadings = split == std::string_view::npos ? "" : text.substr(split + 1);
-        (void)ComputeInfluence(std::to_string(rows), std::to_string(columns), pattern, loadings);
+        const auto prepared = PrepareInfluence(std::to_string(rows), std::to_string(columns), pattern, loadings);
+        if (const auto *matrices = std::get_if<InfluenceMatrices>(&prepared)) {
+            (void)FormatInfluence(*matrices);
+            const auto solution = SchmidLeiman(*matrices);
+            if (const auto *table = std::get_if<SchmidLeimanSolution>(&solution)) {
+                const std::string text = FormatSchmidLeiman(*table, TableFormat::CommaSeparated);
+                if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
+                    __builtin_trap();
+            }
+        }
     } catch (const MatrixException &) {
     }
     return 0;

@@ -1,3 +1,4 @@
+#include "fixtures/schmid_leiman_example.h"
 #include "fixtures/worked_example.h"
 
 #include <QProcess>
@@ -11,8 +12,13 @@ private slots:
     void initTestCase();
     void exitsWithItsStatuses_data();
     void exitsWithItsStatuses();
+    void printsTheSchmidLeimanTable_data();
+    void printsTheSchmidLeimanTable();
 
 private:
+    // Runs the program in the test's folder; its exit status, standard output and error.
+    std::tuple<int, QByteArray, QByteArray> run(const QStringList &arguments, const QByteArray &input = {});
+
     QTemporaryDir m_dir;
 };
 
@@ -27,6 +33,23 @@ void TestVarnexCalc::initTestCase()
     write("pattern.txt", kExamplePattern);
     write("loadings.txt", kExampleLoadings);
     write("short.txt", ".85\n.79\n");
+    // A second column of second-order loadings: .1 to .5.
+    write("two_loadings.txt", ".85 .1\n.79 .2\n1.00 .3\n.85 .4\n.55 .5\n");
+    write("loading_above_one.txt", ".85\n.79\n1.2\n.85\n.55\n");
+}
+
+std::tuple<int, QByteArray, QByteArray> TestVarnexCalc::run(const QStringList &arguments, const QByteArray &input)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(VARNEX_CALC_PATH, arguments);
+    if (!process.waitForStarted())
+        return {-1, {}, {}};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit)
+        return {-1, {}, {}};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 void TestVarnexCalc::exitsWithItsStatuses_data()
@@ -64,6 +87,43 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
                                                     "--loadings", "loadings.txt"}
                                      << QByteArray() << 66 << QByteArray()
                                      << QByteArray("varnex-calc: cannot read 'absent.txt'\n");
+
+    // The second column by hand: .83 * .1 = .083, ..., .3 * .2 + .45 * .3 = .195, ..., .31 * .2 + .51 * .5 = .317.
+    const QByteArray secondColumn[] = {"0.083", "0.089", "0.075", "0.084", "0.074", "0.168", "0.177", "0.195",
+                                       "0.115", "0.26",  "0.296", "0.237", "0.405", "0.317", "0.24"};
+    QByteArray twoColumns;
+    const QList<QByteArray> firstColumn = result.split('\n');
+    for (int i = 0; i < 15; ++i)
+        twoColumns += firstColumn[i] + '\t' + secondColumn[i] + '\n';
+    QTest::newRow("two second-order factors")
+        << (QStringList{"--second-order", "2", "--variables", "15", "--factors", "5", "--pattern", "pattern.txt",
+                        "--loadings", "two_loadings.txt"})
+        << QByteArray() << 0 << twoColumns << QByteArray();
+    QTest::newRow("second-order 1 as before") << (example + QStringList{"--second-order=1"}) << QByteArray() << 0
+                                              << result << QByteArray();
+    QTest::newRow("more second-order than first-order factors")
+        << (example + QStringList{"--second-order", "6"}) << QByteArray() << 1 << QByteArray()
+        << QByteArray("Second-order factors must range from 1 to the number of first-order factors\n");
+    QTest::newRow("second-order loadings one column short")
+        << (example + QStringList{"--second-order", "2"}) << QByteArray() << 2 << QByteArray()
+        << QByteArray("Expected 5 rows of 2 numbers; line 1 has 1.\n");
+    QTest::newRow("second-order not a number")
+        << (example + QStringList{"--second-order", "two"}) << QByteArray() << 64 << QByteArray()
+        << QByteArray("varnex-calc: option '--second-order' needs a whole number, not 'two'");
+    QTest::newRow("Schmid-Leiman with two second-order factors")
+        << (example + QStringList{"--schmid-leiman", "--second-order", "2"}) << QByteArray() << 64 << QByteArray()
+        << QByteArray("varnex-calc: the Schmid-Leiman solution needs one second-order factor (--second-order 1)");
+    QTest::newRow("csv alone") << (example + QStringList{"--csv"}) << QByteArray() << 64 << QByteArray()
+                               << QByteArray("varnex-calc: option '--csv' applies to the Schmid-Leiman solution only");
+    QTest::newRow("flag with a value") << (example + QStringList{"--schmid-leiman=yes"}) << QByteArray() << 64
+                                       << QByteArray()
+                                       << QByteArray("varnex-calc: option '--schmid-leiman' takes no value");
+    QTest::newRow("Schmid-Leiman, loading above 1")
+        << (QStringList{"--schmid-leiman", "--variables", "15", "--factors", "5", "--pattern", "pattern.txt",
+                        "--loadings", "loading_above_one.txt"})
+        << QByteArray() << 1 << QByteArray()
+        << QByteArray("The second-order loading of first-order factor 3 (row 3 of the loadings) is 1.2; a loading "
+                      "must lie between -1 and 1.\n");
     QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << QByteArray("varnex-calc 2.0\n")
                              << QByteArray();
 }
@@ -76,18 +136,35 @@ void TestVarnexCalc::exitsWithItsStatuses()
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, error);
 
-    QProcess process;
-    process.setWorkingDirectory(m_dir.path());
-    process.start(VARNEX_CALC_PATH, arguments);
-    QVERIFY(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.readAllStandardOutput(), output);
-    const QByteArray standardError = process.readAllStandardError();
-    QCOMPARE(standardError.left(error.size()), error);
-    QCOMPARE(process.exitCode(), status);
+    const auto [actualStatus, actualOutput, actualError] = run(arguments, input);
+    QCOMPARE(actualOutput, output);
+    QCOMPARE(actualError.left(error.size()), error);
+    QCOMPARE(actualStatus, status);
+}
+
+void TestVarnexCalc::printsTheSchmidLeimanTable_data()
+{
+    QTest::addColumn<QStringList>("format");
+    QTest::addColumn<QChar>("separator");
+
+    QTest::newRow("tab-separated") << QStringList() << QChar('\t');
+    QTest::newRow("CSV") << QStringList{"--csv"} << QChar(',');
+}
+
+void TestVarnexCalc::printsTheSchmidLeimanTable()
+{
+    QFETCH(QStringList, format);
+    QFETCH(QChar, separator);
+
+    const auto [status, output, error] =
+        run(QStringList{"--variables", "15", "--factors", "5", "--pattern", "-", "--loadings", "loadings.txt",
+                        "--schmid-leiman"}
+                + format,
+            kExamplePattern);
+    QCOMPARE(error, QByteArray());
+    QCOMPARE(status, 0);
+    QVERIFY(!output.contains('\r'));
+    compareTables(QString::fromUtf8(output), expectedSchmidLeimanTable(separator), separator);
 }
 
 QTEST_GUILESS_MAIN(TestVarnexCalc)
