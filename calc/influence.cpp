@@ -30,7 +30,8 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
         return stop(kSecondOrderOutOfRange);
 
     // Both matrices are built before the emptiness checks: an empty text builds a zero matrix.
-    InfluenceMatrices matrices{Matrix(variables, factors, patternText), Matrix(factors, secondOrderFactors, loadingsText)};
+    InfluenceMatrices matrices{Matrix(variables, factors, patternText),
+                               Matrix(factors, secondOrderFactors, loadingsText)};
     if (patternText.empty())
         return stop(kNoPatternData);
     if (loadingsText.empty())

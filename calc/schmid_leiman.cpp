@@ -3,6 +3,8 @@
 #include "calc/matrix_errors.h"
 #include "calc/matrix_text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,15 @@ double checkedFinite(double value)
 
 std::string variableName(std::int64_t variable) { return "V" + std::to_string(variable + 1); }
 
+// A loading in a message, with every digit it was read with: the table's 15 digits would show
+// 1.000000000000001 as 1.
+std::string exactText(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
 } // namespace
 
 std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices &matrices)
@@ -59,7 +70,7 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
         const std::string factor = std::to_string(j + 1);
         if (std::abs(loading) > 1)
             return StopMessage{"The second-order loading of first-order factor " + factor + " (row " + factor
-                               + " of the loadings) is " + formatMatrixValue(loading)
+                               + " of the loadings) is " + exactText(loading)
                                + "; a loading must lie between -1 and 1."};
         if (std::abs(loading) == 1)
             solution.notes.push_back("First-order factor " + factor + " has a second-order loading of "

@@ -99,6 +99,10 @@ void TestSchmidLeiman::refusesLoadingsAboveOne_data()
     QTest::newRow("just above 1") << QByteArray(".5 1.0000001")
                                   << "The second-order loading of first-order factor 2 (row 2 of the loadings) is "
                                      "1.0000001; a loading must lie between -1 and 1.";
+    QTest::newRow("beyond the table's 15 digits") << QByteArray(".5 1.000000000000001")
+                                                  << "The second-order loading of first-order factor 2 (row 2 of the "
+                                                     "loadings) is 1.000000000000001; a loading must lie between -1 "
+                                                     "and 1.";
 }
 
 void TestSchmidLeiman::refusesLoadingsAboveOne()
