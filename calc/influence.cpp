@@ -13,11 +13,8 @@ StopMessage stop(std::string_view text) { return StopMessage{std::string(text)};
 
 } // namespace
 
-std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
-                                                              std::string_view factorCount,
-                                                              std::string_view patternText,
-                                                              std::string_view loadingsText,
-                                                              std::int64_t secondOrderFactors)
+std::variant<StopMessage, InfluenceCounts> CheckCounts(std::string_view variableCount, std::string_view factorCount,
+                                                       std::int64_t secondOrderFactors)
 {
     const std::int64_t variables = countFromText(variableCount);
     if (variables < kMinVariables || variables > kMaxVariables)
@@ -28,6 +25,19 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
         return stop(kFactorsOutOfRange);
     if (secondOrderFactors < 1 || secondOrderFactors > factors)
         return stop(kSecondOrderOutOfRange);
+    return InfluenceCounts{variables, factors};
+}
+
+std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
+                                                              std::string_view factorCount,
+                                                              std::string_view patternText,
+                                                              std::string_view loadingsText,
+                                                              std::int64_t secondOrderFactors)
+{
+    const auto counts = CheckCounts(variableCount, factorCount, secondOrderFactors);
+    if (const auto *message = std::get_if<StopMessage>(&counts))
+        return *message;
+    const auto [variables, factors] = std::get<InfluenceCounts>(counts);
 
     // Both matrices are built before the emptiness checks: an empty text builds a zero matrix.
     InfluenceMatrices matrices{Matrix(variables, factors, patternText),

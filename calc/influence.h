@@ -24,6 +24,18 @@ struct StopMessage {
     bool operator==(const StopMessage &) const = default;
 };
 
+// The two counts, read and within their ranges.
+struct InfluenceCounts {
+    std::int64_t variables;
+    std::int64_t factors;
+};
+
+// Steps one to four of the calculation alone: reads and checks the counts (and the number of
+// second-order factors) without looking at any matrix text, so that a caller can refuse bad
+// counts before it reads a matrix from a file.
+std::variant<StopMessage, InfluenceCounts> CheckCounts(std::string_view variableCount, std::string_view factorCount,
+                                                       std::int64_t secondOrderFactors = 1);
+
 struct InfluenceMatrices {
     Matrix pattern;
     Matrix loadings;

@@ -174,6 +174,8 @@ std::string visibleEntry(std::string_view entry)
 
 std::vector<double> readMatrixText(std::string_view text, std::int64_t rows, std::int64_t columns)
 {
+    // Rows past the expected count are still read, for the message, but their values are not
+    // kept: a text of any length holds at most rows × columns values in memory.
     std::vector<double> values;
     std::vector<std::string_view> entries;
     std::int64_t rowsRead = 0;
@@ -197,7 +199,8 @@ std::vector<double> readMatrixText(std::string_view text, std::int64_t rows, std
             double value = 0;
             switch (readNumber(entries[place], value)) {
             case ReadOutcome::Number:
-                values.push_back(value);
+                if (rowsRead < rows)
+                    values.push_back(value);
                 break;
             case ReadOutcome::NotANumber:
                 throw BadEntryNumberException(describeEntry(lineNumber, place + 1, entries[place]) + " is not a number.");

@@ -4,18 +4,18 @@
 #include "calc/matrix_errors.h"
 #include "calc/schmid_leiman.h"
 #include "calc/schmid_leiman_table.h"
+#include "cli/input_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -26,6 +26,7 @@ constexpr int kExitStopped = 1;     // the calculation stopped with one of its m
 constexpr int kExitMatrixError = 2; // a matrix text could not be read or multiplied
 constexpr int kExitUsage = 64;
 constexpr int kExitNoInput = 66;
+constexpr int kExitOutputError = 74;
 
 constexpr std::string_view kUsage =
     "Usage: varnex-calc --variables V --factors F --pattern FILE --loadings FILE\n"
@@ -34,8 +35,8 @@ constexpr std::string_view kUsage =
     "Prints the influence of the second-order factor on each observed variable: the product of\n"
     "the first-order pattern matrix (V rows of F numbers, in FILE) and the second-order loadings\n"
     "(F lines of one number). FILE may be - for standard input (for one of the two only).\n"
-    "V ranges from 4 to 99, F from 2 to 10. Numbers are separated by spaces or tabs, one matrix\n"
-    "row per line.\n"
+    "V ranges from 4 to 99, F from 2 to 10, both whole numbers in digits. Numbers are separated\n"
+    "by spaces or tabs, one matrix row per line; a matrix text may hold at most 16 MiB.\n"
     "\n"
     "  --second-order K  read the loadings as F lines of K numbers (K from 1 to F, 1 by default)\n"
     "                    and print the V by K product, values separated by tabs\n"
@@ -46,8 +47,14 @@ constexpr std::string_view kUsage =
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 result printed, 1 the calculation stopped with a message, 2 a matrix could\n"
-    "not be read, 64 bad usage, 66 a file could not be read.\n";
+    "Exit status:\n"
+    "  0   the result was printed\n"
+    "  1   the calculation stopped with one of its messages (a count out of range, no data, a\n"
+    "      second-order loading outside -1 to 1)\n"
+    "  2   a matrix text is not a matrix of the expected shape, or is larger than 16 MiB\n"
+    "  64  bad usage: an unknown or missing option, or a count that is not a whole number\n"
+    "  66  a file or standard input could not be read\n"
+    "  74  the output could not be written (a full disk, a closed standard output)\n";
 
 struct UsageError {
     std::string text;
@@ -70,12 +77,20 @@ bool isOneOf(std::string_view name, std::span<const std::string_view> names)
 
 std::string option(std::string_view name) { return "'--" + std::string(name) + "'"; }
 
-// A whole number written in digits, as a script passes it; anything else is a usage error.
+// A count as a script passes it: digits only, so that a typo such as "5abc", "5,9" or "-1" is an
+// error instead of a number read from the text's start.
+void requireDigits(std::string_view name, std::string_view text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        throw UsageError{"option " + option(name) + " needs a whole number, not '" + std::string(text) + "'"};
+}
+
 std::int64_t wholeNumber(std::string_view name, std::string_view text)
 {
+    requireDigits(name, text);
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    if (error != std::errc() || end != text.data() + text.size())
         throw UsageError{"option " + option(name) + " needs a whole number, not '" + std::string(text) + "'"};
     return number;
 }
@@ -119,6 +134,9 @@ Options parseArguments(int argc, char **argv)
             throw UsageError{"option " + option(name) + " is missing"};
     if (options.values["pattern"] == "-" && options.values["loadings"] == "-")
         throw UsageError{"only one of the two matrices can come from standard input"};
+    // Digits only; their range is the calculation's own check, with its own message.
+    requireDigits("variables", options.values["variables"]);
+    requireDigits("factors", options.values["factors"]);
     if (const auto k = options.values.find("second-order"); k != options.values.end())
         options.secondOrderFactors = wholeNumber(k->first, k->second);
     if (options.flags.count("schmid-leiman") && options.secondOrderFactors != 1)
@@ -128,23 +146,26 @@ Options parseArguments(int argc, char **argv)
     return options;
 }
 
-// The file's bytes exactly as they are; nullopt when it cannot be read.
-std::optional<std::string> readInput(const std::string &path)
+// Writes the whole text to standard output and flushes it; false, with errno kept, when the
+// output fails (a full disk, a closed descriptor), which a bare `std::cout <<` would not tell.
+bool writeOutput(std::string_view text)
 {
-    if (path == "-") {
-        std::ostringstream content;
-        content << std::cin.rdbuf();
-        if (std::cin.bad())
-            return std::nullopt;
-        return content.str();
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return std::nullopt;
-    return content;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        return false;
+    return std::fflush(stdout) == 0;
+}
+
+int reportOutputFailure()
+{
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "varnex-calc: cannot write standard output: %s\n", std::strerror(error));
+    return kExitOutputError;
+}
+
+int printAndExit(std::string_view text)
+{
+    return writeOutput(text) ? 0 : reportOutputFailure();
 }
 
 // The calculation ends its lines with CR LF; a terminal and a pipe expect LF.
@@ -164,56 +185,59 @@ std::string withUnixLineEnds(const std::string &text)
 
 int main(int argc, char **argv)
 {
-    std::ios::sync_with_stdio(false);
     Options options;
     try {
         options = parseArguments(argc, argv);
     } catch (const UsageError &error) {
-        std::cerr << "varnex-calc: " << error.text << "\n\n" << kUsage;
+        std::fprintf(stderr, "varnex-calc: %s\n\n%.*s", error.text.c_str(), int(kUsage.size()), kUsage.data());
         return kExitUsage;
     }
-    if (options.flags.count("help")) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (options.flags.count("version")) {
-        std::cout << "varnex-calc " VARNEX_VERSION "\n";
-        return 0;
+    if (options.flags.count("help"))
+        return printAndExit(kUsage);
+    if (options.flags.count("version"))
+        return printAndExit("varnex-calc " VARNEX_VERSION "\n");
+
+    // Bad counts are refused before any file is read: no point reading what cannot be used.
+    if (const auto counts = CheckCounts(options.values["variables"], options.values["factors"],
+                                        options.secondOrderFactors);
+        const auto *message = std::get_if<StopMessage>(&counts)) {
+        std::fprintf(stderr, "%s\n", message->text.c_str());
+        return kExitStopped;
     }
 
     std::map<std::string, std::string> texts;
     for (const char *name : {"pattern", "loadings"}) {
-        const std::string &path = options.values[name];
-        const auto content = readInput(path);
-        if (!content) {
-            std::cerr << "varnex-calc: cannot read " << (path == "-" ? "standard input" : "'" + path + "'") << "\n";
-            return kExitNoInput;
+        auto content = readInput(options.values[name]);
+        if (const auto *failure = std::get_if<InputFailure>(&content)) {
+            std::fprintf(stderr, "varnex-calc: %s\n", failure->message.c_str());
+            return failure->kind == InputFailure::Kind::TooLarge ? kExitMatrixError : kExitNoInput;
         }
-        texts[name] = *content;
+        texts[name] = std::move(std::get<std::string>(content));
     }
 
+    std::string output;
     try {
         const auto prepared = PrepareInfluence(options.values["variables"], options.values["factors"],
                                                texts["pattern"], texts["loadings"], options.secondOrderFactors);
         if (const auto *message = std::get_if<StopMessage>(&prepared)) {
-            std::cerr << message->text << "\n";
+            std::fprintf(stderr, "%s\n", message->text.c_str());
             return kExitStopped;
         }
         const auto &matrices = std::get<InfluenceMatrices>(prepared);
         if (!options.flags.count("schmid-leiman")) {
-            std::cout << withUnixLineEnds(FormatInfluence(matrices));
-            return 0;
+            output = FormatInfluence(matrices);
+        } else {
+            const auto solution = SchmidLeiman(matrices);
+            if (const auto *message = std::get_if<StopMessage>(&solution)) {
+                std::fprintf(stderr, "%s\n", message->text.c_str());
+                return kExitStopped;
+            }
+            const auto format = options.flags.count("csv") ? TableFormat::CommaSeparated : TableFormat::TabSeparated;
+            output = FormatSchmidLeiman(std::get<SchmidLeimanSolution>(solution), format);
         }
-        const auto solution = SchmidLeiman(matrices);
-        if (const auto *message = std::get_if<StopMessage>(&solution)) {
-            std::cerr << message->text << "\n";
-            return kExitStopped;
-        }
-        const auto format = options.flags.count("csv") ? TableFormat::CommaSeparated : TableFormat::TabSeparated;
-        std::cout << withUnixLineEnds(FormatSchmidLeiman(std::get<SchmidLeimanSolution>(solution), format));
     } catch (const MatrixException &error) {
-        std::cerr << error.what() << "\n";
+        std::fprintf(stderr, "%s\n", error.what());
         return kExitMatrixError;
     }
-    return 0;
+    return printAndExit(withUnixLineEnds(output));
 }

@@ -14,6 +14,8 @@ private slots:
     void exitsWithItsStatuses();
     void printsTheSchmidLeimanTable_data();
     void printsTheSchmidLeimanTable();
+    void reportsFailedReadsAndWrites_data();
+    void reportsFailedReadsAndWrites();
 
 private:
     // Runs the program in the test's folder; its exit status, standard output and error.
@@ -36,6 +38,7 @@ void TestVarnexCalc::initTestCase()
     // A second column of second-order loadings: .1 to .5.
     write("two_loadings.txt", ".85 .1\n.79 .2\n1.00 .3\n.85 .4\n.55 .5\n");
     write("loading_above_one.txt", ".85\n.79\n1.2\n.85\n.55\n");
+    write("large.txt", QByteArray((16 << 20) + 1, '1'));
 }
 
 std::tuple<int, QByteArray, QByteArray> TestVarnexCalc::run(const QStringList &arguments, const QByteArray &input)
@@ -86,7 +89,30 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
     QTest::newRow("unreadable file") << QStringList{"--variables", "15", "--factors", "5", "--pattern", "absent.txt",
                                                     "--loadings", "loadings.txt"}
                                      << QByteArray() << 66 << QByteArray()
-                                     << QByteArray("varnex-calc: cannot read 'absent.txt'\n");
+                                     << QByteArray("varnex-calc: cannot read 'absent.txt': No such file or directory\n");
+    QTest::newRow("directory") << QStringList{"--variables", "15", "--factors", "5", "--pattern", ".",
+                                              "--loadings", "loadings.txt"}
+                               << QByteArray() << 66 << QByteArray()
+                               << QByteArray("varnex-calc: cannot read '.': Is a directory\n");
+    QTest::newRow("endless device") << QStringList{"--variables", "15", "--factors", "5", "--pattern", "/dev/zero",
+                                                   "--loadings", "loadings.txt"}
+                                    << QByteArray() << 2 << QByteArray()
+                                    << QByteArray("varnex-calc: '/dev/zero' is too large for a matrix text: it holds "
+                                                  "more than the 16777216 bytes (16 MiB) that a matrix text may hold.\n");
+    QTest::newRow("file over the limit") << QStringList{"--variables", "15", "--factors", "5", "--pattern",
+                                                        "large.txt", "--loadings", "loadings.txt"}
+                                         << QByteArray() << 2 << QByteArray()
+                                         << QByteArray("varnex-calc: 'large.txt' is too large for a matrix text: it "
+                                                       "holds 16777217 bytes, and a matrix text may hold at most "
+                                                       "16777216 bytes (16 MiB).\n");
+    QTest::newRow("standard input over the limit")
+        << QStringList{"--variables", "15", "--factors", "5", "--pattern", "-", "--loadings", "loadings.txt"}
+        << QByteArray((16 << 20) + 1, '1') << 2 << QByteArray()
+        << QByteArray("varnex-calc: standard input is too large for a matrix text: it holds more than the 16777216 "
+                      "bytes (16 MiB) that a matrix text may hold.\n");
+    QTest::newRow("counts are checked before any file is read")
+        << QStringList{"--variables", "0", "--factors", "5", "--pattern", "/dev/zero", "--loadings", "absent.txt"}
+        << QByteArray() << 1 << QByteArray() << QByteArray("Variables must range from 4-99\n");
 
     // The second column by hand: .83 * .1 = .083, ..., .3 * .2 + .45 * .3 = .195, ..., .31 * .2 + .51 * .5 = .317.
     const QByteArray secondColumn[] = {"0.083", "0.089", "0.075", "0.084", "0.074", "0.168", "0.177", "0.195",
@@ -107,6 +133,23 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
     QTest::newRow("second-order loadings one column short")
         << (example + QStringList{"--second-order", "2"}) << QByteArray() << 2 << QByteArray()
         << QByteArray("Expected 5 rows of 2 numbers; line 1 has 1.\n");
+    for (const char *count : {"5abc", "5 7", "5,9", "5.9", "+5", "-5", " 5", ""}) {
+        QTest::addRow("variables '%s'", count)
+            << QStringList{"--variables", count, "--factors", "5", "--pattern", "pattern.txt", "--loadings",
+                           "loadings.txt"}
+            << QByteArray() << 64 << QByteArray()
+            << "varnex-calc: option '--variables' needs a whole number, not '" + QByteArray(count) + "'";
+    }
+    QTest::newRow("factors 2.9") << QStringList{"--variables", "15", "--factors", "2.9", "--pattern", "pattern.txt",
+                                                "--loadings", "loadings.txt"}
+                                 << QByteArray() << 64 << QByteArray()
+                                 << QByteArray("varnex-calc: option '--factors' needs a whole number, not '2.9'");
+    QTest::newRow("leading zeros are digits") << QStringList{"--variables", "015", "--factors", "05", "--pattern",
+                                                             "pattern.txt", "--loadings", "loadings.txt"}
+                                              << QByteArray() << 0 << result << QByteArray();
+    QTest::newRow("second-order negative")
+        << (example + QStringList{"--second-order", "-1"}) << QByteArray() << 64 << QByteArray()
+        << QByteArray("varnex-calc: option '--second-order' needs a whole number, not '-1'");
     QTest::newRow("second-order not a number")
         << (example + QStringList{"--second-order", "two"}) << QByteArray() << 64 << QByteArray()
         << QByteArray("varnex-calc: option '--second-order' needs a whole number, not 'two'");
@@ -165,6 +208,46 @@ void TestVarnexCalc::printsTheSchmidLeimanTable()
     QCOMPARE(status, 0);
     QVERIFY(!output.contains('\r'));
     compareTables(QString::fromUtf8(output), expectedSchmidLeimanTable(separator), separator);
+}
+
+// Standard input and output that a QProcess cannot give (closed, a directory, a full device), set
+// up by the shell.
+void TestVarnexCalc::reportsFailedReadsAndWrites_data()
+{
+    QTest::addColumn<QString>("command"); // "$0" is the program
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");
+
+    const QString example = "\"$0\" --variables 15 --factors 5 --loadings loadings.txt --pattern ";
+    QTest::newRow("standard input closed") << example + "- <&-" << 66
+                                           << QByteArray("varnex-calc: cannot read standard input: Bad file descriptor\n");
+    QTest::newRow("standard input a directory") << example + "- < ." << 66
+                                                << QByteArray("varnex-calc: cannot read standard input: Is a directory\n");
+    QTest::newRow("pattern file opened in place of a closed standard input")
+        << example + "pattern.txt <&-" << 0 << QByteArray();
+    const QByteArray full("varnex-calc: cannot write standard output: No space left on device\n");
+    const QByteArray closed("varnex-calc: cannot write standard output: Bad file descriptor\n");
+    QTest::newRow("result to a full disk") << example + "pattern.txt > /dev/full" << 74 << full;
+    QTest::newRow("result to a closed output") << example + "pattern.txt >&-" << 74 << closed;
+    QTest::newRow("table to a full disk") << example + "pattern.txt --schmid-leiman > /dev/full" << 74 << full;
+    QTest::newRow("help to a full disk") << "\"$0\" --help > /dev/full" << 74 << full;
+    QTest::newRow("version to a closed output") << "\"$0\" --version >&-" << 74 << closed;
+}
+
+void TestVarnexCalc::reportsFailedReadsAndWrites()
+{
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start("/bin/sh", {"-c", command, VARNEX_CALC_PATH});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.readAllStandardError(), error);
+    QCOMPARE(process.exitCode(), status);
 }
 
 QTEST_GUILESS_MAIN(TestVarnexCalc)
