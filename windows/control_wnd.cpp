@@ -3,6 +3,7 @@
 #include "app/handle_about_menu.h"
 #include "resources/picture_library.h"
 #include "windows/look.h"
+#include "windows/matrix_field.h"
 #include "windows/picture_canvas.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ constexpr QSize kContentSize{650, 560};
 
 QPlainTextEdit *createMatrixField(QWidget *parent)
 {
-    auto *area = new QPlainTextEdit(parent);
+    auto *area = new MatrixField(parent);
     area->setFont(courierFont(11));
     area->setLineWrapMode(QPlainTextEdit::NoWrap); // a matrix row stays on one line
     area->setTabChangesFocus(false);               // a tab separates the numbers of a row

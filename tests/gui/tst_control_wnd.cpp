@@ -5,6 +5,7 @@
 #include "windows/beep.h"
 #include "windows/control_wnd.h"
 #include "windows/description_wnd.h"
+#include "windows/matrix_field.h"
 #include "windows/picture_canvas.h"
 
 #include <QClipboard>
@@ -39,6 +40,8 @@ private slots:
     void countFieldKeys();
     void tabMovesOnFromCountFieldsOnly();
     void pasteIntoCountFieldIsNotFiltered();
+    void pasteIntoMatrixFieldIsBounded_data();
+    void pasteIntoMatrixFieldIsBounded();
     void returnInCountFieldCalculates();
     void clearEmptiesTheWindow();
     void calculateStopsWithItsMessage_data();
@@ -133,7 +136,7 @@ void TestControlWnd::controls()
     auto *control = window()->findChild<QWidget *>(QTest::currentDataTag());
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), window()->centralWidget());
-    QCOMPARE(control->metaObject()->className(), className);
+    QVERIFY2(control->inherits(qPrintable(className)), control->metaObject()->className());
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->isVisible(), shown);
     QCOMPARE(control->font().bold(), bold);
@@ -259,6 +262,49 @@ void TestControlWnd::pasteIntoCountFieldIsNotFiltered()
     QTest::keyClick(window()->Nvariables(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(window()->Nvariables()->text(), "x9");
     QCOMPARE(m_beeps, 0);
+}
+
+void TestControlWnd::pasteIntoMatrixFieldIsBounded_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("inserted");
+
+    const qsizetype limit = MatrixField::kMaxInsertedCharacters;
+    for (const char *field : {"PmatrixFld", "FmatrixFld", "SmatrixFld"}) {
+        QTest::addRow("%s, at the limit", field) << field << limit << true;
+        QTest::addRow("%s, one character over", field) << field << limit + 1 << false;
+    }
+    QTest::newRow("50 million characters") << "PmatrixFld" << qsizetype(50'000'000) << false;
+}
+
+void TestControlWnd::pasteIntoMatrixFieldIsBounded()
+{
+    QFETCH(QString, field);
+    QFETCH(qsizetype, size);
+    QFETCH(bool, inserted);
+
+    auto *area = window()->findChild<QPlainTextEdit *>(field);
+    area->show();
+    area->setPlainText(".83");
+    area->moveCursor(QTextCursor::End);
+    area->setFocus();
+    QApplication::clipboard()->setText(QString(size, u'1'));
+    MessageBoxAnswerer answerer;
+    QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    if (inserted) {
+        QCOMPARE(area->toPlainText().size(), 3 + size);
+        QCOMPARE(m_beeps, 0);
+        QTest::qWait(20);
+        QCOMPARE(answerer.texts, QStringList());
+        return;
+    }
+    QCOMPARE(area->toPlainText(), ".83");
+    QCOMPARE(m_beeps, 1);
+    QTRY_COMPARE(answerer.texts,
+                 QStringList{QString("This text is too large for a matrix field: %1 characters, where a field takes "
+                                     "at most 1048576 (99 rows of 10 numbers need a few thousand).")
+                                 .arg(size)});
 }
 
 void TestControlWnd::returnInCountFieldCalculates()
