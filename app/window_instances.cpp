@@ -50,6 +50,9 @@ namespace app {
 
 void showInFront(QWidget *window)
 {
+    // A minimised window would stay minimised through show() and raise(): the window manager
+    // only marks it as wanting attention, and the command would seem to do nothing.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -67,12 +67,15 @@ void Menu::Untitled3()
 QAction *Menu::addItem(TopLevelMenu &menu, const QString &name, const QString &caption, const QString &shortcut,
                        bool automaticEnabling)
 {
-    auto *action = new QAction(caption, this);
+    auto *action = new QAction(this);
     action->setObjectName(name);
-    if (caption == "-")
+    // A caption of "-" makes a plain separator; kept as its text, styles would draw the dash.
+    if (caption == "-") {
         action->setSeparator(true);
-    else
+    } else {
+        action->setText(caption);
         action->setShortcut(QKeySequence(shortcut));
+    }
     if (!automaticEnabling)
         m_manuallyEnabled.append(action);
     connect(action, &QAction::triggered, this, [this, name] { dispatch(name); });

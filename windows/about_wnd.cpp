@@ -134,6 +134,12 @@ bool AboutWnd::Event_MouseDown(qint64, qint64)
     return false;
 }
 
+void AboutWnd::done(int result)
+{
+    setResult(result);
+    hide();
+}
+
 void AboutWnd::keyPressEvent(QKeyEvent *event)
 {
     // A modifier pressed alone is the start of a combination such as Ctrl+Q, not a key press.

@@ -28,6 +28,10 @@ public:
     bool Event_KeyDown(const QString &key);
     bool Event_MouseDown(qint64 x, qint64 y);
 
+    // The window is only ever hidden: Escape (reject) and accept hide it and never close it,
+    // which would destroy it.
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

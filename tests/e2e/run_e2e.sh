@@ -238,6 +238,78 @@ quit_from_each_window() {
     expect_exit 0
 }
 
+# Escape is a dialog's own key for closing, but the About box is only ever hidden: afterwards no
+# new About window (with a new 4 s timer) may pull the calculator in front of the Description.
+escape_hides_the_about_box() {
+    start_to_calculator || return
+    local c=$CALC
+    sleep 4
+    choose_from_window_menu "$c" 2
+    splash >/dev/null || { fail "About Varnex showed no About window"; return; }
+    press Escape
+    check "Escape hides the About box" [ "$(count_named '')" = 1 ]
+    check "Escape brings the calculator to the front" [ "$(xdotool getactivewindow)" = "$c" ]
+    click_at "$c" $HELP
+    local d; d=$(wait_for_window '^Description$' 450) || { fail "no Description window"; return; }
+    sleep 5
+    check "the Description window keeps the front" [ "$(xdotool getactivewindow)" = "$d" ]
+    press ctrl+q
+    expect_exit 0
+}
+
+# The help button and Window > Description bring back a minimised Description window, and
+# Window > Control a minimised calculator.
+minimised_windows_come_back() {
+    start_to_calculator || return
+    local c=$CALC
+    sleep 4 # the splash's timer brings the calculator to the front once more when it fires
+    click_at "$c" $HELP
+    local d; d=$(wait_for_window '^Description$' 450) || { fail "no Description window"; return; }
+    xdotool windowminimize --sync "$d"; sleep 0.3
+    xdotool windowactivate --sync "$c"; sleep 0.3
+    click_at "$c" $HELP
+    sleep 0.5
+    check "the help button restores the Description window" grep -qx "$d" <(program_windows)
+    check "the restored Description window is in front" [ "$(xdotool getactivewindow)" = "$d" ]
+    xdotool windowminimize --sync "$d"; sleep 0.3
+    xdotool windowactivate --sync "$c"; sleep 0.3
+    choose_from_window_menu "$c" 3
+    sleep 0.5
+    check "Window > Description restores it" [ "$(xdotool getactivewindow)" = "$d" ]
+    xdotool windowminimize --sync "$c"; sleep 0.3
+    choose_from_window_menu "$d" 1
+    sleep 0.5
+    check "Window > Control restores the calculator" [ "$(xdotool getactivewindow)" = "$c" ]
+    check "one Description window" [ "$(count_named '^Description$')" = 1 ]
+    press ctrl+q
+    expect_exit 0
+}
+
+# Tens of megabytes on the clipboard: the paste is refused at once with a message, the field
+# keeps its text, and the program goes on answering.
+huge_paste_is_refused() {
+    start_to_calculator || return
+    local c=$CALC
+    head -c 30000000 /dev/zero | tr '\0' '7' | fold -w 60 >"$WORK/huge.txt"
+    click_at "$c" $PMATRIX
+    xdotool type --delay 60 ".83"
+    set_clipboard "$WORK/huge.txt"
+    press ctrl+v
+    local box=""
+    for _ in $(seq 100); do
+        box=$(xdotool getactivewindow)
+        [ "$box" != "$c" ] && is_dialog "$box" && break
+        sleep 0.2
+    done
+    check "a message box refuses the paste" is_dialog "$box"
+    press Return
+    check "the message box is gone" [ "$(xdotool getactivewindow)" = "$c" ]
+    press ctrl+a ctrl+c
+    check "the field keeps its text" [ "$(clipboard)" = ".83" ]
+    press ctrl+q
+    expect_exit 0
+}
+
 closing_calculator_ends_program() {
     start_to_calculator --unknown-option -style windows || return # start arguments change nothing
     local c=$CALC
@@ -267,6 +339,9 @@ run one_description_window
 run about_command_and_activation
 run quit_from_each_window
 run closing_calculator_ends_program
+run escape_hides_the_about_box
+run minimised_windows_come_back
+run huge_paste_is_refused
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]

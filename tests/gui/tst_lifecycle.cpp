@@ -81,6 +81,7 @@ void TestLifecycle::splashHandsOver_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("timer") << "timer";
     QTest::newRow("key") << "key";
+    QTest::newRow("Escape") << "Escape"; // a dialog's own key for closing: it only hides this one
     QTest::newRow("mouse") << "mouse";
     QTest::newRow("mouse on a picture") << "picture";
 }
@@ -89,11 +90,14 @@ void TestLifecycle::splashHandsOver()
 {
     QFETCH(QString, how);
     AboutWnd *about = app::AboutWnd();
+    const QPointer<AboutWnd> kept(about);
     QVERIFY(activate(about));
     if (how == "timer")
         about->Timer1()->start(1); // the program's own timer and handler, without the wait
     else if (how == "key")
         QTest::keyClick(about, Qt::Key_A);
+    else if (how == "Escape")
+        QTest::keyClick(about, Qt::Key_Escape);
     else if (how == "mouse")
         QTest::mouseClick(about->findChild<QWidget *>("content"), Qt::LeftButton, {}, QPoint(10, 150));
     else
@@ -101,7 +105,9 @@ void TestLifecycle::splashHandsOver()
 
     QTRY_COMPARE(visibleWindows(), QStringList{"ControlWnd"});
     QTRY_VERIFY(qobject_cast<ControlWnd *>(QApplication::activeWindow()));
-    QCOMPARE(app::AboutWnd(), about); // hidden, not closed
+    QVERIFY(kept);                                   // hidden, not closed
+    QVERIFY(about->testAttribute(Qt::WA_DeleteOnClose)); // nor about to be destroyed
+    QCOMPARE(app::AboutWnd(), about);
 }
 
 void TestLifecycle::bareModifierKeepsTheSplash()

@@ -130,6 +130,8 @@ void TestMenu::everyWindowShowsTheSameItems()
         QVERIFY(item);
         QVERIFY(Menu::findItem(bar, menu)->menu()->actions().contains(item));
         QCOMPARE(item->isSeparator() ? QString("-") : item->text(), caption);
+        if (item->isSeparator())
+            QCOMPARE(item->text(), QString()); // a style would draw a separator's text
         QCOMPARE(item->shortcut(), QKeySequence(shortcut));
         QVERIFY(item->isVisible());
         if (shared)
