@@ -174,8 +174,6 @@ std::string visibleEntry(std::string_view entry)
 
 std::vector<double> readMatrixText(std::string_view text, std::int64_t rows, std::int64_t columns)
 {
-    // Rows past the expected count are still read, for the message, but their values are not
-    // kept: a text of any length holds at most rows × columns values in memory.
     std::vector<double> values;
     std::vector<std::string_view> entries;
     std::int64_t rowsRead = 0;
@@ -195,12 +193,17 @@ std::vector<double> readMatrixText(std::string_view text, std::int64_t rows, std
         if (static_cast<std::int64_t>(entries.size()) != columns)
             throw RowColumnMismatch(expectation(rows, columns) + "; line " + std::to_string(lineNumber)
                                     + " has " + std::to_string(entries.size()) + ".");
+        // A row past the expected count already makes the text wrong; the rest is only counted,
+        // for the message, which costs a fraction of reading the numbers.
+        if (rowsRead >= rows) {
+            ++rowsRead;
+            continue;
+        }
         for (std::size_t place = 0; place < entries.size(); ++place) {
             double value = 0;
             switch (readNumber(entries[place], value)) {
             case ReadOutcome::Number:
-                if (rowsRead < rows)
-                    values.push_back(value);
+                values.push_back(value);
                 break;
             case ReadOutcome::NotANumber:
                 throw BadEntryNumberException(describeEntry(lineNumber, place + 1, entries[place]) + " is not a number.");

@@ -67,5 +67,9 @@ std::variant<std::string, InputFailure> readInput(const std::string &path, std::
     const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file)
         return unreadable(name, errno != 0 ? errno : EIO);
-    return readStream(file.get(), name, limit, regularFileSize(path));
+    // A file known to be too large is refused without reading it.
+    const auto size = regularFileSize(path);
+    if (size && *size > limit)
+        return tooLarge(name, limit, size);
+    return readStream(file.get(), name, limit, size);
 }

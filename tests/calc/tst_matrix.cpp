@@ -90,6 +90,12 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                   << "RowColumnMismatch: Expected 3 rows of 1 number; the text has 2.";
     QTest::newRow("too many rows") << 1 << 2 << QByteArray("1 2\n3 4\n")
                                    << "RowColumnMismatch: Expected 1 row of 2 numbers; the text has 2.";
+    QTest::newRow("too many rows, a letter past the last") << 1 << 2 << QByteArray("1 2\n3 x\n4 5\n")
+                                                           << "RowColumnMismatch: Expected 1 row of 2 numbers; the "
+                                                              "text has 3.";
+    QTest::newRow("too many rows, a short line past the last") << 1 << 2 << QByteArray("1 2\n3 4\n5\n")
+                                                               << "RowColumnMismatch: Expected 1 row of 2 numbers; "
+                                                                  "line 3 has 1.";
     QTest::newRow("only blanks") << 4 << 2 << QByteArray(" \r\n")
                                  << "RowColumnMismatch: Expected 4 rows of 2 numbers; the text has 0.";
     QTest::newRow("letter") << 1 << 2 << QByteArray("1 x")
