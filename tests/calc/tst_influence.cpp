@@ -9,15 +9,21 @@
 
 namespace {
 
-// The outcome of a calculation as one comparable text: "result: ..." or "stop: ...".
+// The outcome of a calculation as one comparable text: "result: ...", "stop: ..." or, for a
+// failure of the matrix library, "failure: Kind: ...".
 QString outcome(const QByteArray &variables, const QByteArray &factors, const QByteArray &pattern,
                 const QByteArray &loadings)
 {
-    const auto result = ComputeInfluence(variables.toStdString(), factors.toStdString(), pattern.toStdString(),
-                                         loadings.toStdString());
-    if (const auto *message = std::get_if<StopMessage>(&result))
-        return "stop: " + QString::fromStdString(message->text);
-    return "result: " + QString::fromStdString(std::get<std::string>(result));
+    QString text;
+    const QString failure = matrixFailure([&] {
+        const auto result = ComputeInfluence(variables.toStdString(), factors.toStdString(), pattern.toStdString(),
+                                             loadings.toStdString());
+        if (const auto *message = std::get_if<StopMessage>(&result))
+            text = "stop: " + QString::fromStdString(message->text);
+        else
+            text = "result: " + QString::fromStdString(std::get<std::string>(result));
+    });
+    return failure.isEmpty() ? text : "failure: " + failure;
 }
 
 // A pattern of `rows` lines of `columns` ones, and its product with loadings of ones.
@@ -98,6 +104,10 @@ void TestInfluence::checksInOrder_data()
     QTest::newRow("no factor count") << QByteArray("4") << QByteArray() << ones(4, 2) << ones(2, 1) << factors;
     QTest::newRow("both matrices empty") << QByteArray("4") << QByteArray("2") << QByteArray() << QByteArray()
                                          << noPattern;
+    // Both matrices are built before the emptiness checks: the loadings' failure comes first.
+    QTest::newRow("pattern empty, loadings unreadable")
+        << QByteArray("4") << QByteArray("2") << QByteArray() << QByteArray("1\nx\n")
+        << "failure: BadEntryNumber: Entry 1 of line 2 (\"x\") is not a number.";
     QTest::newRow("loadings empty") << QByteArray("4") << QByteArray("2") << ones(4, 2) << QByteArray() << noLoadings;
     QTest::newRow("smallest") << QByteArray("4") << QByteArray("2") << ones(4, 2) << ones(2, 1)
                               << "result: " + QString("2\r\n").repeated(4);

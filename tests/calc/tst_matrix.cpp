@@ -84,6 +84,8 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                 << "RowColumnMismatch: Expected 15 rows of 5 numbers; line 2 has 4.";
     QTest::newRow("long line") << 2 << 1 << QByteArray("1\n2 3\n")
                                << "RowColumnMismatch: Expected 2 rows of 1 number; line 2 has 2.";
+    QTest::newRow("CR LF is one line end") << 2 << 2 << QByteArray("1 2\r\n3\r\n")
+                                           << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 2 has 1.";
     QTest::newRow("lines counted with blanks") << 2 << 2 << QByteArray("\n1 2\n\n3\n")
                                                << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 4 has 1.";
     QTest::newRow("too few rows") << 3 << 1 << QByteArray("1\n2\n")
@@ -100,6 +102,8 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                  << "RowColumnMismatch: Expected 4 rows of 2 numbers; the text has 0.";
     QTest::newRow("letter") << 1 << 2 << QByteArray("1 x")
                             << "BadEntryNumber: Entry 2 of line 1 (\"x\") is not a number.";
+    QTest::newRow("delete character") << 1 << 1 << QByteArray("1\x7F")
+                                      << "BadEntryNumber: Entry 1 of line 1 (\"1U+007F\") is not a number.";
     QTest::newRow("zero-width space") << 1 << 1 << QByteArray(".4\xE2\x80\x8B" "2")
                                       << "BadEntryNumber: Entry 1 of line 1 (\".4U+200B2\") is not a number.";
     QTest::newRow("control character") << 1 << 1 << QByteArray("\x01" "1")
@@ -206,6 +210,8 @@ void TestMatrix::formatsValues_data()
     QTest::newRow("one third") << 1.0 / 3 << "0.333333333333333";
     QTest::newRow("two thirds rounds") << 2.0 / 3 << "0.666666666666667";
     QTest::newRow("15 digits") << 123456789012345.0 << "123456789012345";
+    QTest::newRow("largest in full") << 999999999999999.0 << "999999999999999";
+    QTest::newRow("exponent from 1e15") << 1e15 << "1e+15";
     QTest::newRow("large") << 1.5e20 << "1.5e+20";
     QTest::newRow("small but plain") << 0.000001 << "0.000001";
     QTest::newRow("tiny") << -1.25e-9 << "-1.25e-9";

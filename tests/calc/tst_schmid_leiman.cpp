@@ -58,6 +58,7 @@ private slots:
     void heywoodCaseAndEmptyVariable();
     void undefinedCoefficients_data();
     void undefinedCoefficients();
+    void roundingIsNoHeywoodCase_data();
     void roundingIsNoHeywoodCase();
     void failuresOfTheLibrary();
 };
@@ -205,13 +206,23 @@ void TestSchmidLeiman::undefinedCoefficients()
     QVERIFY2(table.contains("\r\n\r\n" + coefficients.replace('|', "\r\n") + "\r\n"), qPrintable(table));
 }
 
+void TestSchmidLeiman::roundingIsNoHeywoodCase_data()
+{
+    QTest::addColumn<QByteArray>("loadings");
+
+    // g^2 + 1 - g^2 for V1, whose pattern row is 1 0: exactly 1, but not in doubles.
+    QTest::newRow("above 1: .08 gives 1.0000000000000002") << QByteArray(".08 .5");
+    QTest::newRow("below 1: .05 gives 0.9999999999999999") << QByteArray(".05 .5");
+}
+
 void TestSchmidLeiman::roundingIsNoHeywoodCase()
 {
-    // .08^2 + 1 - .08^2 sums to 1.0000000000000002 in doubles; it is 1.
-    const auto solution = std::get<SchmidLeimanSolution>(solve("1 0;0 .5;0 .5;0 .5", ".08 .5"));
+    QFETCH(QByteArray, loadings);
+    const auto solution = std::get<SchmidLeimanSolution>(solve("1 0;0 .5;0 .5;0 .5", loadings));
     QCOMPARE(notesOf(solution), QStringList());
-    QCOMPARE(solution.communality[0], 1.0);
-    QCOMPARE(solution.uniqueness[0], 0.0);
+    // The printed cells: a comparison of doubles near 0 would let rounding noise through.
+    QCOMPARE(printed(solution.communality)[0], "1");
+    QCOMPARE(printed(solution.uniqueness)[0], "0");
 }
 
 void TestSchmidLeiman::failuresOfTheLibrary()

@@ -215,7 +215,7 @@ void TestControlWnd::countFieldKeys_data()
     QTest::newRow("decimal point") << "4" << keys({Qt::Key_Period}) << "4" << 1;
     QTest::newRow("beep once per key") << "" << keys({Qt::Key_X, Qt::Key_Y, Qt::Key_1}) << "1" << 2;
     QTest::newRow("backspace") << "75" << keys({Qt::Key_Backspace}) << "7" << 0;
-    QTest::newRow("delete") << "75" << keys({Qt::Key_Home, Qt::Key_Delete}) << "5" << 0;
+    QTest::newRow("delete, text 127") << "75" << keys({Qt::Key_Home, Qt::Key_Delete}) << "5" << 0;
     QTest::newRow("arrows and end") << "75" << keys({Qt::Key_Left, Qt::Key_Right, Qt::Key_End}) << "75" << 0;
     QTest::newRow("select all and replace") << "75" << keys({Qt::ControlModifier | Qt::Key_A, Qt::Key_9}) << "9" << 0;
 }
@@ -233,7 +233,14 @@ void TestControlWnd::countFieldKeys()
         field->setFocus();
         for (int key : keys) {
             const auto combination = QKeyCombination::fromCombined(key);
-            QTest::keyClick(field, combination.key(), combination.keyboardModifiers());
+            // Real X input gives Delete the text 127, which QTest leaves out.
+            if (combination.key() == Qt::Key_Delete) {
+                for (const auto action : {QTest::Press, QTest::Release})
+                    QTest::sendKeyEvent(action, field, Qt::Key_Delete, QString(QChar(0x7F)),
+                                        combination.keyboardModifiers());
+            } else {
+                QTest::keyClick(field, combination.key(), combination.keyboardModifiers());
+            }
         }
         QCOMPARE(field->text(), text);
         QCOMPARE(m_beeps, beeps);
