@@ -4,11 +4,10 @@
 
 #include <QApplication>
 
-#include <functional>
-
-// The application object. It carries the program's version data and the application-wide
-// handler of the About command, and reports any error that escapes an event handler in a
-// message box instead of ending the program.
+// The application object: the program's version data and the menu handlers bound on the
+// application, the last stop of a menu command. It gives the menus those handlers and the
+// program's end when it is made, and reports an error that escapes an event handler instead of
+// ending the program.
 class HandleAboutMenu : public QApplication {
     Q_OBJECT
 
@@ -26,20 +25,13 @@ public:
     static constexpr const char *PackageInfo = "Varnex";
 
     HandleAboutMenu(int &argc, char **argv);
+    ~HandleAboutMenu() override;
 
     bool _AboutMenuItem_Action();
     const MenuHandlers &menuHandlers() const { return m_menuHandlers; }
     MenuHandlers &menuHandlers() { return m_menuHandlers; }
 
     bool notify(QObject *receiver, QEvent *event) override;
-
-    // Shows `message` in a modal box once the current event has finished.
-    void reportUncaughtError(const QString &message);
-
-    // Runs a command from an event handler. An error that the command does not handle is
-    // reported like any uncaught error, but caught here, before it would unwind through Qt's
-    // event delivery, which is not exception-safe (it leaks and may leave a widget half-updated).
-    static void runCommand(const std::function<void()> &command);
 
 private:
     MenuHandlers m_menuHandlers;

@@ -1,5 +1,5 @@
 #include "app/handle_about_menu.h"
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 
 #include <QStringList>
 
@@ -64,9 +64,10 @@ int main(int argc, char **argv)
         g_defaultHandler = qInstallMessageHandler(holdStartMessage);
         HandleAboutMenu application(toolkitArgc, toolkitArgv);
         releaseStartMessages();
-        application.menuHandlers().bind("AboutMenuItem", [&application] { return application._AboutMenuItem_Action(); });
+        application.menuHandlers().bind(MenuItem::AboutMenuItem,
+                                        [&application] { return application._AboutMenuItem_Action(); });
 
-        app::AboutWnd(); // the splash: built visible, the first and only window
+        instances::AboutWnd(); // the splash: built visible, the first and only window
         const int status = application.exec();
         destroyAllWindows();
         return status;

@@ -1,7 +1,5 @@
 #include "menus/menu.h"
 
-#include "app/handle_about_menu.h"
-#include "app/window_instances.h"
 #include "menus/menu_window.h"
 
 #include <QAction>
@@ -15,6 +13,26 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+const MenuHandlers *g_applicationHandlers = nullptr;
+std::function<void()> g_quit;
+
+} // namespace
+
+void Menu::setApplicationHandlers(const MenuHandlers *handlers)
+{
+    g_applicationHandlers = handlers;
+}
+
+void Menu::setQuit(std::function<void()> quit)
+{
+    g_quit = std::move(quit);
+}
 
 Menu &Menu::instance()
 {
@@ -33,42 +51,42 @@ Menu::Menu() : QObject(qApp)
 
 void Menu::Untitled0()
 {
-    m_menus.append({"UntitledMenu3", "", {}});
+    m_menus.append({MenuItem::UntitledMenu3, "", {}});
 }
 
 void Menu::Untitled1()
 {
-    TopLevelMenu file{"FileMenu", "File", {}};
-    addItem(file, "CloseMenuItem", "Close", "", true);
-    addItem(file, "FileQuit", "Quit", "Ctrl+Q", true)->setMenuRole(QAction::QuitRole);
+    TopLevelMenu file{MenuItem::FileMenu, "File", {}};
+    addItem(file, MenuItem::CloseMenuItem, "Close", "", Enabling::Automatic);
+    addItem(file, MenuItem::FileQuit, "Quit", "Ctrl+Q", Enabling::Automatic)->setMenuRole(QAction::QuitRole);
     m_menus.append(file);
 }
 
 void Menu::Untitled2()
 {
-    TopLevelMenu edit{"EditMenu", "Edit", {}};
-    addItem(edit, "EditUndo", "Undo", "Ctrl+Z", false);
-    addItem(edit, "UntitledMenu1", "-", "", false);
-    addItem(edit, "EditCut", "Cut", "Ctrl+X", false);
-    addItem(edit, "EditCopy", "Copy", "Ctrl+C", false);
-    addItem(edit, "EditPaste", "Paste", "Ctrl+V", false);
+    TopLevelMenu edit{MenuItem::EditMenu, "Edit", {}};
+    addItem(edit, MenuItem::EditUndo, "Undo", "Ctrl+Z", Enabling::ByWindow);
+    addItem(edit, MenuItem::UntitledMenu1, "-", "", Enabling::ByWindow);
+    addItem(edit, MenuItem::EditCut, "Cut", "Ctrl+X", Enabling::ByWindow);
+    addItem(edit, MenuItem::EditCopy, "Copy", "Ctrl+C", Enabling::ByWindow);
+    addItem(edit, MenuItem::EditPaste, "Paste", "Ctrl+V", Enabling::ByWindow);
     m_menus.append(edit);
 }
 
 void Menu::Untitled3()
 {
-    TopLevelMenu window{"WindowMenu", "Window", {}};
-    addItem(window, "ControlMenuItem", "Control", "", false);
-    addItem(window, "AboutMenuItem", "About Varnex", "", false);
-    addItem(window, "DescriptionMenuItem", "Description", "", false);
+    TopLevelMenu window{MenuItem::WindowMenu, "Window", {}};
+    addItem(window, MenuItem::ControlMenuItem, "Control", "", Enabling::ByWindow);
+    addItem(window, MenuItem::AboutMenuItem, "About Varnex", "", Enabling::ByWindow);
+    addItem(window, MenuItem::DescriptionMenuItem, "Description", "", Enabling::ByWindow);
     m_menus.append(window);
 }
 
-QAction *Menu::addItem(TopLevelMenu &menu, const QString &name, const QString &caption, const QString &shortcut,
-                       bool automaticEnabling)
+QAction *Menu::addItem(TopLevelMenu &menu, MenuItem item, const QString &caption, const QString &shortcut,
+                       Enabling enabling)
 {
     auto *action = new QAction(this);
-    action->setObjectName(name);
+    action->setObjectName(nameOf(item));
     // A caption of "-" makes a plain separator; kept as its text, styles would draw the dash.
     if (caption == "-") {
         action->setSeparator(true);
@@ -76,9 +94,9 @@ QAction *Menu::addItem(TopLevelMenu &menu, const QString &name, const QString &c
         action->setText(caption);
         action->setShortcut(QKeySequence(shortcut));
     }
-    if (!automaticEnabling)
+    if (enabling == Enabling::ByWindow)
         m_manuallyEnabled.append(action);
-    connect(action, &QAction::triggered, this, [this, name] { dispatch(name); });
+    connect(action, &QAction::triggered, this, [this, item, action] { dispatch(item, action); });
     menu.items.append(action);
     return action;
 }
@@ -88,8 +106,8 @@ QMenuBar *Menu::createBar(QWidget *window)
     auto *bar = new QMenuBar(window);
     for (const TopLevelMenu &topLevel : std::as_const(m_menus)) {
         QMenu *menu = bar->addMenu(topLevel.caption);
-        menu->setObjectName(topLevel.name);
-        menu->menuAction()->setObjectName(topLevel.name);
+        menu->setObjectName(nameOf(topLevel.item));
+        menu->menuAction()->setObjectName(nameOf(topLevel.item));
         menu->addActions(topLevel.items);
         // A top-level menu without items would open as an invisible popup that swallows the next
         // click, so the empty first menu is not shown.
@@ -118,6 +136,11 @@ QAction *Menu::findItem(const QMenuBar *bar, const QString &name)
     return nullptr;
 }
 
+QAction *Menu::findItem(const QMenuBar *bar, MenuItem item)
+{
+    return findItem(bar, nameOf(item));
+}
+
 void Menu::enableForFrontWindow()
 {
     for (QAction *item : std::as_const(m_manuallyEnabled))
@@ -136,17 +159,22 @@ bool Menu::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void Menu::dispatch(const QString &itemName)
+void Menu::dispatch(MenuItem item, const QAction *action)
 {
-    if (sendToFocusedText(itemName))
-        return;
+    runHandlers(item);
+    // The quit item's own action ends the program, whatever its handlers did.
+    if (action->menuRole() == QAction::QuitRole && g_quit)
+        g_quit();
+}
+
+bool Menu::runHandlers(MenuItem item)
+{
+    if (sendToFocusedText(item))
+        return true;
     if (auto *front = dynamic_cast<MenuWindow *>(QApplication::activeWindow()))
-        if (front->menuHandlers().run(itemName))
-            return;
-    if (App() && App()->menuHandlers().run(itemName))
-        return;
-    if (itemName == "FileQuit")
-        quitProgram();
+        if (front->menuHandlers().run(item))
+            return true;
+    return g_applicationHandlers && g_applicationHandlers->run(item);
 }
 
 namespace {
@@ -171,14 +199,23 @@ void carryOut(TextControl *control, EditCommand command)
 
 } // namespace
 
-bool Menu::sendToFocusedText(const QString &itemName)
+bool Menu::sendToFocusedText(MenuItem item)
 {
-    static const QHash<QString, EditCommand> kCommands{{"EditUndo", EditCommand::Undo},
-                                                       {"EditCut", EditCommand::Cut},
-                                                       {"EditCopy", EditCommand::Copy},
-                                                       {"EditPaste", EditCommand::Paste}};
-    const auto command = kCommands.constFind(itemName);
-    if (command == kCommands.constEnd())
+    const auto command = [item]() -> std::optional<EditCommand> {
+        switch (item) {
+        case MenuItem::EditUndo:
+            return EditCommand::Undo;
+        case MenuItem::EditCut:
+            return EditCommand::Cut;
+        case MenuItem::EditCopy:
+            return EditCommand::Copy;
+        case MenuItem::EditPaste:
+            return EditCommand::Paste;
+        default:
+            return std::nullopt;
+        }
+    }();
+    if (!command)
         return false;
 
     QWidget *focus = QApplication::focusWidget();

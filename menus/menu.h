@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include "menus/menu_handlers.h"
+#include "menus/menu_items.h"
+
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -14,18 +18,24 @@ class QWidget;
 // Before a menu opens or a shortcut is acted on, every item without automatic enabling is
 // disabled and the window in front enables what it wants. A chosen command goes to the focused
 // text control (Undo, Cut, Copy, Paste), else to the front window's handler, then to the
-// application object's; Quit also ends the program by itself.
+// application object's; the quit item also ends the program by itself.
 class Menu : public QObject {
     Q_OBJECT
 
 public:
     static Menu &instance();
 
+    // What lies above the menus, given at start-up: the application object's handlers, the last
+    // stop of a command, and the function that ends the program, the quit item's own action.
+    static void setApplicationHandlers(const MenuHandlers *handlers);
+    static void setQuit(std::function<void()> quit);
+
     // A menu bar for `window` holding the shared items, set as the window's menu bar.
     QMenuBar *createBar(QWidget *window);
 
     // The item of that name in `bar`, top-level menus included; nullptr if there is none.
     static QAction *findItem(const QMenuBar *bar, const QString &name);
+    static QAction *findItem(const QMenuBar *bar, MenuItem item);
 
     // Disables every item without automatic enabling, then runs the front window's enabling step.
     void enableForFrontWindow();
@@ -35,10 +45,11 @@ protected:
 
 private:
     struct TopLevelMenu {
-        QString name;
+        MenuItem item;
         QString caption;
         QList<QAction *> items;
     };
+    enum class Enabling { Automatic, ByWindow };
 
     Menu();
     // The four building steps, one per top-level menu, in order.
@@ -46,11 +57,14 @@ private:
     void Untitled1();
     void Untitled2();
     void Untitled3();
-    QAction *addItem(TopLevelMenu &menu, const QString &name, const QString &caption, const QString &shortcut,
-                     bool automaticEnabling);
+    QAction *addItem(TopLevelMenu &menu, MenuItem item, const QString &caption, const QString &shortcut,
+                     Enabling enabling);
 
-    void dispatch(const QString &itemName);
-    static bool sendToFocusedText(const QString &itemName);
+    void dispatch(MenuItem item, const QAction *action);
+    // The focused text control, the front window's handler, then the application's; true when
+    // one of them dealt with the command.
+    static bool runHandlers(MenuItem item);
+    static bool sendToFocusedText(MenuItem item);
 
     QList<TopLevelMenu> m_menus;
     QList<QAction *> m_manuallyEnabled;

@@ -2,18 +2,18 @@
 
 #include <utility>
 
-void MenuHandlers::bind(const QString &itemName, Handler handler)
+void MenuHandlers::bind(MenuItem item, Handler handler)
 {
-    m_handlers.insert(itemName, std::move(handler));
+    m_handlers.insert_or_assign(item, std::move(handler));
 }
 
-bool MenuHandlers::has(const QString &itemName) const
+bool MenuHandlers::has(MenuItem item) const
 {
-    return m_handlers.contains(itemName);
+    return m_handlers.count(item) != 0;
 }
 
-bool MenuHandlers::run(const QString &itemName) const
+bool MenuHandlers::run(MenuItem item) const
 {
-    const auto handler = m_handlers.constFind(itemName);
-    return handler != m_handlers.constEnd() && (*handler)();
+    const auto handler = m_handlers.find(item);
+    return handler != m_handlers.end() && handler->second();
 }

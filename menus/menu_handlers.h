@@ -1,21 +1,21 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
+#include "menus/menu_items.h"
 
 #include <functional>
+#include <map>
 
-// Handlers bound to menu items by item name. A handler returns true when it has dealt with the
-// command, so that it goes no further; false passes it on to the application object's handler.
+// Handlers bound to menu items. A handler returns true when it has dealt with the command, so
+// that it goes no further; false passes it on to the application object's handler.
 class MenuHandlers {
 public:
     using Handler = std::function<bool()>;
 
-    void bind(const QString &itemName, Handler handler);
-    bool has(const QString &itemName) const;
+    void bind(MenuItem item, Handler handler);
+    bool has(MenuItem item) const;
     // Runs the handler bound to the item; false when there is none.
-    bool run(const QString &itemName) const;
+    bool run(MenuItem item) const;
 
 private:
-    QHash<QString, Handler> m_handlers;
+    std::map<MenuItem, Handler> m_handlers;
 };

@@ -40,7 +40,7 @@ protected:
     MenuHandlers &bindings() { return m_menuHandlers; }
 
 private:
-    QAction *item(const char *name) const;
+    QAction *item(MenuItem item) const;
 
     QMenuBar *m_menuBar = nullptr;
     MenuHandlers m_menuHandlers;

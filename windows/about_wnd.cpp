@@ -1,6 +1,6 @@
 #include "windows/about_wnd.h"
 
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "resources/picture_library.h"
 #include "windows/control_wnd.h"
 #include "windows/look.h"
@@ -113,8 +113,8 @@ QTimer *AboutWnd::Timer1() const { return findChild<QTimer *>("Timer1"); }
 
 void AboutWnd::dismiss()
 {
-    app::AboutWnd()->hide();
-    showInFront(app::ControlWnd());
+    instances::AboutWnd()->hide();
+    showInFront(instances::ControlWnd());
 }
 
 void AboutWnd::Timer1_Action(QTimer *)
@@ -159,7 +159,7 @@ void AboutWnd::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     // Closing the splash must not leave the program without a window: the calculator comes up.
     if (event->isAccepted() && !closingForQuit())
-        showInFront(app::ControlWnd());
+        showInFront(instances::ControlWnd());
 }
 
 bool AboutWnd::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,7 @@
 #include "windows/control_wnd.h"
 
-#include "app/handle_about_menu.h"
 #include "resources/picture_library.h"
+#include "windows/failure_report.h"
 #include "windows/look.h"
 #include "windows/matrix_field.h"
 #include "windows/picture_canvas.h"
@@ -139,7 +139,10 @@ void ControlWnd::CreateControls()
     place(calculate, "CalculateBtn", 20, 507, 80, 40);
     calculate->setDefault(true);
     connect(calculate, &QPushButton::clicked, this, [this, calculate] {
-        HandleAboutMenu::runCommand([this, calculate] { CalculateBtn_Action(calculate); });
+        runReportingFailures([this, calculate] {
+            CalculateBtn_Action(calculate);
+            return true;
+        });
     });
     connect(variables, &QLineEdit::returnPressed, calculate, &QPushButton::click);
     connect(factors, &QLineEdit::returnPressed, calculate, &QPushButton::click);

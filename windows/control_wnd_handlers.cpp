@@ -3,7 +3,7 @@
 
 #include "windows/control_wnd.h"
 
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "calc/influence.h"
 #include "windows/about_wnd.h"
 #include "windows/beep.h"
@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,7 +91,7 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
 
 bool ControlWnd::helpBtn_MouseDown(PictureCanvas *, qint64, qint64)
 {
-    showInFront(app::DescriptionWnd());
+    showInFront(instances::DescriptionWnd());
     return false;
 }
 
@@ -110,12 +109,13 @@ bool ControlWnd::eventFilter(QObject *watched, QEvent *event)
 
 void ControlWnd::Event_Close()
 {
-    QCoreApplication::exit(0);
+    // Closing the calculator ends the program.
+    quitProgram();
 }
 
 void ControlWnd::Event_Activate()
 {
-    app::AboutWnd()->hide();
+    instances::AboutWnd()->hide();
 }
 
 void ControlWnd::changeEvent(QEvent *event)
@@ -133,11 +133,11 @@ void ControlWnd::closeEvent(QCloseEvent *event)
 
 void ControlWnd::AddMenuHandlers()
 {
-    bindings().bind("DescriptionMenuItem", [this] { return _DescriptionMenuItem_Action(); });
-    bindings().bind("FileQuit", [this] { return _FileQuit_Action(); });
-    bindings().bind("CloseMenuItem", [this] { return _CloseMenuItem_Action(); });
-    bindings().bind("AboutMenuItem", [this] { return _AboutMenuItem_Action(); });
-    bindings().bind("EditCopy", [this] { return _EditCopy_Action(); });
+    bindings().bind(MenuItem::DescriptionMenuItem, [this] { return _DescriptionMenuItem_Action(); });
+    bindings().bind(MenuItem::FileQuit, [this] { return _FileQuit_Action(); });
+    bindings().bind(MenuItem::CloseMenuItem, [this] { return _CloseMenuItem_Action(); });
+    bindings().bind(MenuItem::AboutMenuItem, [this] { return _AboutMenuItem_Action(); });
+    bindings().bind(MenuItem::EditCopy, [this] { return _EditCopy_Action(); });
 }
 
 void ControlWnd::Event_EnableMenuItems()
@@ -154,19 +154,21 @@ void ControlWnd::Event_EnableMenuItems()
 
 bool ControlWnd::_DescriptionMenuItem_Action()
 {
-    showInFront(app::DescriptionWnd());
+    showInFront(instances::DescriptionWnd());
     return false;
 }
 
 bool ControlWnd::_FileQuit_Action()
 {
-    QCoreApplication::exit(0);
+    quitProgram();
+    // False passes the command on, as the menu bar's rules ask of this handler: the quit item's
+    // own action then runs quitProgram again, which finds no window left to close.
     return false;
 }
 
 bool ControlWnd::_CloseMenuItem_Action()
 {
-    app::ControlWnd()->close();
+    instances::ControlWnd()->close();
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "windows/description_wnd.h"
 
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "resources/help_text.h"
 #include "windows/control_wnd.h"
 #include "windows/look.h"
@@ -86,8 +86,8 @@ bool DescriptionWnd::eventFilter(QObject *watched, QEvent *event)
 
 void DescriptionWnd::AddMenuHandlers()
 {
-    bindings().bind("ControlMenuItem", [this] { return _ControlMenuItem_Action(); });
-    bindings().bind("CloseMenuItem", [this] { return _CloseMenuItem_Action(); });
+    bindings().bind(MenuItem::ControlMenuItem, [this] { return _ControlMenuItem_Action(); });
+    bindings().bind(MenuItem::CloseMenuItem, [this] { return _CloseMenuItem_Action(); });
 }
 
 void DescriptionWnd::Event_EnableMenuItems()
@@ -99,12 +99,12 @@ void DescriptionWnd::Event_EnableMenuItems()
 
 bool DescriptionWnd::_ControlMenuItem_Action()
 {
-    showInFront(app::ControlWnd());
+    showInFront(instances::ControlWnd());
     return false;
 }
 
 bool DescriptionWnd::_CloseMenuItem_Action()
 {
-    app::DescriptionWnd()->close();
+    instances::DescriptionWnd()->close();
     return false;
 }

@@ -2,10 +2,10 @@
 
 // Support for the widget tests: the program's own application object, a helper that answers
 // modal message boxes, and the state of the windows at the start of a test. Between tests,
-// app/window_instances.h's destroyAllWindows() leaves a clean slate.
+// windows/window_instances.h's destroyAllWindows() leaves a clean slate.
 
 #include "app/handle_about_menu.h"
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -66,13 +66,13 @@ int exitStatusOf(Action action)
     int main(int argc, char **argv)                                                                                   \
     {                                                                                                                 \
         HandleAboutMenu application(argc, argv);                                                                      \
-        application.menuHandlers().bind("AboutMenuItem", [&application] { return application._AboutMenuItem_Action(); }); \
+        application.menuHandlers().bind(MenuItem::AboutMenuItem, [&application] { return application._AboutMenuItem_Action(); }); \
         TestClass test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                                       \
     }
 
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "windows/about_wnd.h"
 #include "windows/control_wnd.h"
 
@@ -80,8 +80,8 @@ int exitStatusOf(Action action)
 // take the front in the middle of a test) and the calculator window active.
 inline ControlWnd *startWorking()
 {
-    app::AboutWnd()->Timer1()->stop();
-    ControlWnd *window = app::ControlWnd();
+    instances::AboutWnd()->Timer1()->stop();
+    ControlWnd *window = instances::ControlWnd();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         qWarning("the calculator window did not become active");

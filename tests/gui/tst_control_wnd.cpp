@@ -1,4 +1,4 @@
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "fixtures/worked_example.h"
 #include "gui/gui_test.h"
 #include "windows/about_wnd.h"

@@ -1,4 +1,4 @@
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "fixtures/worked_example.h"
 #include "gui/gui_test.h"
 #include "resources/help_text.h"
@@ -153,7 +153,7 @@ void TestDescription::workedExample()
 void TestDescription::windowSettings()
 {
     startWorking();
-    DescriptionWnd *window = app::DescriptionWnd();
+    DescriptionWnd *window = instances::DescriptionWnd();
     QCOMPARE(window->windowTitle(), "Description");
     QCOMPARE(window->centralWidget()->size(), QSize(450, 500));
     QCOMPARE(window->minimumSize(), QSize(64, 64));
@@ -171,7 +171,7 @@ void TestDescription::onlyTheTitleIsBold()
 {
     startWorking();
     for (int build = 0; build < 2; ++build) { // a window built again styles its title again
-        QPointer<DescriptionWnd> window = app::DescriptionWnd();
+        QPointer<DescriptionWnd> window = instances::DescriptionWnd();
         const QTextDocument *document = window->DescribeFld2()->document();
         QStringList bold;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
@@ -188,7 +188,7 @@ void TestDescription::onlyTheTitleIsBold()
 void TestDescription::textCannotBeChanged()
 {
     startWorking();
-    DescriptionWnd *window = app::DescriptionWnd();
+    DescriptionWnd *window = instances::DescriptionWnd();
     QTextEdit *area = window->DescribeFld2();
     area->setFocus();
     QTest::keyClicks(area, "typed");
@@ -200,7 +200,7 @@ void TestDescription::textCannotBeChanged()
 void TestDescription::areaFollowsTheWindowsSize()
 {
     startWorking();
-    DescriptionWnd *window = app::DescriptionWnd();
+    DescriptionWnd *window = instances::DescriptionWnd();
     window->resize(700, 300);
     QTRY_COMPARE(window->DescribeFld2()->geometry(),
                  QRect(-1, -1, window->centralWidget()->width() + 2, window->centralWidget()->height() - 15));

@@ -1,7 +1,7 @@
 #include "app/file_types.h"
-#include "app/window_instances.h"
 #include "gui/gui_test.h"
 #include "windows/about_wnd.h"
+#include "windows/failure_report.h"
 #include "windows/control_wnd.h"
 #include "windows/picture_canvas.h"
 #include "windows/description_wnd.h"
@@ -65,7 +65,7 @@ void TestLifecycle::identity()
 
 void TestLifecycle::startsWithTheSplashOnly()
 {
-    AboutWnd *about = app::AboutWnd();
+    AboutWnd *about = instances::AboutWnd();
     QCOMPARE(visibleWindows(), QStringList{"AboutWnd"});
     QVERIFY(!controlWndExists());
     QVERIFY(about->Timer1()->isActive());
@@ -89,7 +89,7 @@ void TestLifecycle::splashHandsOver_data()
 void TestLifecycle::splashHandsOver()
 {
     QFETCH(QString, how);
-    AboutWnd *about = app::AboutWnd();
+    AboutWnd *about = instances::AboutWnd();
     const QPointer<AboutWnd> kept(about);
     QVERIFY(activate(about));
     if (how == "timer")
@@ -107,12 +107,12 @@ void TestLifecycle::splashHandsOver()
     QTRY_VERIFY(qobject_cast<ControlWnd *>(QApplication::activeWindow()));
     QVERIFY(kept);                                   // hidden, not closed
     QVERIFY(about->testAttribute(Qt::WA_DeleteOnClose)); // nor about to be destroyed
-    QCOMPARE(app::AboutWnd(), about);
+    QCOMPARE(instances::AboutWnd(), about);
 }
 
 void TestLifecycle::bareModifierKeepsTheSplash()
 {
-    AboutWnd *about = app::AboutWnd();
+    AboutWnd *about = instances::AboutWnd();
     QVERIFY(activate(about));
     for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta})
         QTest::keyPress(about, modifier);
@@ -122,37 +122,37 @@ void TestLifecycle::bareModifierKeepsTheSplash()
 
 void TestLifecycle::timerAfterEarlyDismissalKeepsOneCalculator()
 {
-    AboutWnd *about = app::AboutWnd();
+    AboutWnd *about = instances::AboutWnd();
     QVERIFY(activate(about));
     QTest::keyClick(about, Qt::Key_Space);
-    ControlWnd *calculator = app::ControlWnd();
+    ControlWnd *calculator = instances::ControlWnd();
     QVERIFY(about->Timer1()->isActive()); // an early dismissal does not stop it
     about->Timer1()->start(1);
     QTRY_VERIFY(!about->Timer1()->isActive());
     QCOMPARE(visibleWindows(), QStringList{"ControlWnd"});
-    QCOMPARE(app::ControlWnd(), calculator);
+    QCOMPARE(instances::ControlWnd(), calculator);
 }
 
 void TestLifecycle::accessorsKeepOneInstance()
 {
     ControlWnd *calculator = startWorking();
-    QCOMPARE(app::ControlWnd(), calculator);
-    DescriptionWnd *description = app::DescriptionWnd();
-    QCOMPARE(app::DescriptionWnd(), description);
-    AboutWnd *about = app::AboutWnd();
+    QCOMPARE(instances::ControlWnd(), calculator);
+    DescriptionWnd *description = instances::DescriptionWnd();
+    QCOMPARE(instances::DescriptionWnd(), description);
+    AboutWnd *about = instances::AboutWnd();
     QVERIFY(!about->isVisible());
-    QCOMPARE(app::AboutWnd(), about);
+    QCOMPARE(instances::AboutWnd(), about);
     QCOMPARE(visibleWindows(), (QStringList{"ControlWnd", "DescriptionWnd"}));
 }
 
 void TestLifecycle::closedWindowIsBuiltAfresh()
 {
     startWorking();
-    QPointer<DescriptionWnd> first = app::DescriptionWnd();
+    QPointer<DescriptionWnd> first = instances::DescriptionWnd();
     first->DescribeFld2()->selectAll();
     first->resize(600, 300);
     first->close();
-    DescriptionWnd *second = app::DescriptionWnd(); // asked for before the first is deleted
+    DescriptionWnd *second = instances::DescriptionWnd(); // asked for before the first is deleted
     QVERIFY(second != first.data());
     QVERIFY(second->isVisible());
     QVERIFY(!second->DescribeFld2()->textCursor().hasSelection());
@@ -166,21 +166,21 @@ void TestLifecycle::activationHidesTheAboutWindow()
     ControlWnd *calculator = startWorking();
     showAboutWindow();
     QTRY_VERIFY(qobject_cast<AboutWnd *>(QApplication::activeWindow()));
-    QVERIFY(app::AboutWnd()->isVisible());
+    QVERIFY(instances::AboutWnd()->isVisible());
     QVERIFY(activate(calculator));
-    QVERIFY(!app::AboutWnd()->isVisible());
+    QVERIFY(!instances::AboutWnd()->isVisible());
 }
 
 void TestLifecycle::activationAfterAboutClosedBuildsItHidden()
 {
     ControlWnd *calculator = startWorking();
-    QPointer<AboutWnd> closed = app::AboutWnd();
+    QPointer<AboutWnd> closed = instances::AboutWnd();
     showAboutWindow();
     closed->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(closed.isNull());
 
-    DescriptionWnd *description = app::DescriptionWnd();
+    DescriptionWnd *description = instances::DescriptionWnd();
     QTest::qWait(50); // closing brought the calculator forward; let that activation settle
     QVERIFY(activate(description));
     QVERIFY(activate(calculator));
@@ -192,7 +192,7 @@ void TestLifecycle::activationAfterAboutClosedBuildsItHidden()
     QVERIFY(about);
     QVERIFY(!about->isVisible());
     QVERIFY(about->Timer1()->isActive());
-    QCOMPARE(app::AboutWnd(), about);
+    QCOMPARE(instances::AboutWnd(), about);
 
     // When the new window's timer fires, the calculator window comes to the front.
     QVERIFY(activate(description));
@@ -203,7 +203,7 @@ void TestLifecycle::activationAfterAboutClosedBuildsItHidden()
 
 void TestLifecycle::closingTheSplashBringsUpTheCalculator()
 {
-    AboutWnd *about = app::AboutWnd();
+    AboutWnd *about = instances::AboutWnd();
     QVERIFY(activate(about));
     about->close();
     QCOMPARE(visibleWindows(), QStringList{"ControlWnd"});
@@ -212,8 +212,8 @@ void TestLifecycle::closingTheSplashBringsUpTheCalculator()
 void TestLifecycle::closingTheCalculatorEndsTheProgram()
 {
     startWorking();
-    app::DescriptionWnd();
-    QCOMPARE(exitStatusOf([] { app::ControlWnd()->close(); }), 0);
+    instances::DescriptionWnd();
+    QCOMPARE(exitStatusOf([] { instances::ControlWnd()->close(); }), 0);
 }
 
 void TestLifecycle::uncaughtErrorsAreReported_data()
@@ -241,8 +241,11 @@ void TestLifecycle::uncaughtErrorsAreReported()
     // An error escaping an event handler reaches the application object's last line of defence.
     QTimer::singleShot(0, this, failingCommand);
     QTRY_COMPARE(answerer.texts, QStringList{message});
-    // A command run through the application's guard is reported the same way.
-    HandleAboutMenu::runCommand(failingCommand);
+    // A command run through the guard of the commands is reported the same way.
+    runReportingFailures([&] {
+        failingCommand();
+        return true;
+    });
     QTRY_COMPARE(answerer.texts, (QStringList{message, message}));
     QCOMPARE(runs, 2);
 

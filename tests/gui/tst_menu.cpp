@@ -1,4 +1,4 @@
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "gui/gui_test.h"
 #include "menus/menu.h"
 #include "windows/about_wnd.h"
@@ -21,10 +21,10 @@ const QStringList kItems{"CloseMenuItem", "FileQuit",        "EditUndo",      "E
 MenuWindow *windowNamed(const QString &name)
 {
     if (name == "ControlWnd")
-        return app::ControlWnd();
+        return instances::ControlWnd();
     if (name == "DescriptionWnd")
-        return app::DescriptionWnd();
-    return app::AboutWnd();
+        return instances::DescriptionWnd();
+    return instances::AboutWnd();
 }
 
 QWidget *widgetOf(MenuWindow *window)
@@ -87,8 +87,8 @@ void TestMenu::init()
 
 void TestMenu::cleanup()
 {
-    App()->menuHandlers().bind("AboutMenuItem", [] { return App()->_AboutMenuItem_Action(); });
-    App()->menuHandlers().bind("EditCopy", [] { return false; });
+    App()->menuHandlers().bind(MenuItem::AboutMenuItem, [] { return App()->_AboutMenuItem_Action(); });
+    App()->menuHandlers().bind(MenuItem::EditCopy, [] { return false; });
     destroyAllWindows();
 }
 
@@ -179,7 +179,7 @@ void TestMenu::shortcutSeesTheFrontWindowsItems()
 {
     // Enabled for the calculator window, Control must be off when a shortcut acts there; in the
     // Description window Copy must be on, or Ctrl+C would not reach its read-only text.
-    DescriptionWnd *description = app::DescriptionWnd();
+    DescriptionWnd *description = instances::DescriptionWnd();
     QVERIFY(activate(description));
     QVERIFY(activate(m_calculator));
     QTest::keyClick(m_calculator->Nvariables(), Qt::Key_Z, Qt::ControlModifier);
@@ -225,7 +225,7 @@ void TestMenu::editCommandsGoToTheFocusedText()
 void TestMenu::copyWithoutFocusedTextGoesNoFurther()
 {
     int reachedApplication = 0;
-    App()->menuHandlers().bind("EditCopy", [&] {
+    App()->menuHandlers().bind(MenuItem::EditCopy, [&] {
         ++reachedApplication;
         return false;
     });
@@ -240,7 +240,7 @@ void TestMenu::copyWithoutFocusedTextGoesNoFurther()
 void TestMenu::aboutCommandReachesTheApplicationToo()
 {
     int reachedApplication = 0;
-    App()->menuHandlers().bind("AboutMenuItem", [&] {
+    App()->menuHandlers().bind(MenuItem::AboutMenuItem, [&] {
         ++reachedApplication;
         return App()->_AboutMenuItem_Action();
     });
@@ -248,7 +248,7 @@ void TestMenu::aboutCommandReachesTheApplicationToo()
     QCOMPARE(reachedApplication, 1);
     QCOMPARE(visibleWindows(), (QStringList{"AboutWnd", "ControlWnd"}));
     QTRY_VERIFY(qobject_cast<AboutWnd *>(QApplication::activeWindow()));
-    QVERIFY(!app::AboutWnd()->Timer1()->isActive()); // the splash's timer is not started again
+    QVERIFY(!instances::AboutWnd()->Timer1()->isActive()); // the splash's timer is not started again
 }
 
 void TestMenu::descriptionCommandShowsOneWindow()
@@ -264,16 +264,16 @@ void TestMenu::descriptionCommandShowsOneWindow()
 
 void TestMenu::controlCommandBringsTheCalculatorForward()
 {
-    DescriptionWnd *description = app::DescriptionWnd();
+    DescriptionWnd *description = instances::DescriptionWnd();
     QVERIFY(activate(description));
     choose(description->ControlMenuItem());
     QTRY_COMPARE(QApplication::activeWindow(), m_calculator);
-    QCOMPARE(app::ControlWnd(), m_calculator);
+    QCOMPARE(instances::ControlWnd(), m_calculator);
 }
 
 void TestMenu::closeClosesTheFrontWindow()
 {
-    QPointer<DescriptionWnd> description = app::DescriptionWnd();
+    QPointer<DescriptionWnd> description = instances::DescriptionWnd();
     QVERIFY(activate(description));
     choose(description->CloseMenuItem());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -281,7 +281,7 @@ void TestMenu::closeClosesTheFrontWindow()
     QCOMPARE(visibleWindows(), QStringList{"ControlWnd"});
 
     // In the About window Close does nothing.
-    AboutWnd *about = app::AboutWnd();
+    AboutWnd *about = instances::AboutWnd();
     showAboutWindow();
     QVERIFY(activate(about));
     choose(about->CloseMenuItem());
@@ -318,7 +318,7 @@ void TestMenu::quitEndsTheProgramFromEveryWindow()
 void TestMenu::quitOnTheSplashBuildsNoCalculator()
 {
     destroyAllWindows();
-    AboutWnd *splash = app::AboutWnd();
+    AboutWnd *splash = instances::AboutWnd();
     QCOMPARE(exitStatusOf([splash] {
                  activate(splash);
                  choose(splash->FileQuit());

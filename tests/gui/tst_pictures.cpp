@@ -1,4 +1,4 @@
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 #include "gui/gui_test.h"
 #include "resources/picture_library.h"
 #include "windows/about_wnd.h"
@@ -70,7 +70,7 @@ void TestPictures::windowsShareOnePicture()
 {
     ControlWnd *calculator = startWorking();
     showAboutWindow();
-    AboutWnd *about = app::AboutWnd();
+    AboutWnd *about = instances::AboutWnd();
     QVERIFY(!calculator->Canvas1()->backdrop().isNull());
     QCOMPARE(about->Canvas1()->backdrop().cacheKey(), calculator->Canvas1()->backdrop().cacheKey());
     for (PictureCanvas *canvas : {calculator->helpBtn(), calculator->Canvas2(), calculator->Canvas3(),

@@ -8,19 +8,22 @@ class QWidget;
 // The one instance of each window. An accessor returns the existing window, shown or hidden, or
 // builds a new one, which is visible at once. Closing a window destroys it; the next call builds
 // a fresh one.
-namespace app {
+namespace instances {
 ::ControlWnd *ControlWnd();
 ::DescriptionWnd *DescriptionWnd();
 ::AboutWnd *AboutWnd();
-} // namespace app
+} // namespace instances
 
-// Shows a window and brings it to the front, without waiting for it.
+// Shows a window and brings it to the front, without waiting for it; a minimised window is
+// restored first.
 void showInFront(QWidget *window);
 
 // The About command: the About window, built if need be, in front.
 void showAboutWindow();
 
-// Closes every open window and ends the program with exit status 0.
+// Ends the program: closes every open window (the calculator's close event runs) and ends the
+// event loop with exit status 0. The one way the program ends; a call while it is already
+// closing the windows does nothing more.
 void quitProgram();
 
 // Destroys every window without closing it, so that no close handler runs: the end of the

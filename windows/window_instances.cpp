@@ -1,4 +1,4 @@
-#include "app/window_instances.h"
+#include "windows/window_instances.h"
 
 #include "windows/about_wnd.h"
 #include "windows/control_wnd.h"
@@ -26,7 +26,7 @@ Window *instance(QPointer<Window> &slot)
 
 } // namespace
 
-namespace app {
+namespace instances {
 
 ::ControlWnd *ControlWnd()
 {
@@ -46,7 +46,7 @@ namespace app {
     return instance(window);
 }
 
-} // namespace app
+} // namespace instances
 
 void showInFront(QWidget *window)
 {
@@ -60,11 +60,13 @@ void showInFront(QWidget *window)
 
 void showAboutWindow()
 {
-    showInFront(app::AboutWnd());
+    showInFront(instances::AboutWnd());
 }
 
 void quitProgram()
 {
+    if (g_closingForQuit)
+        return;
     {
         const QScopedValueRollback closing(g_closingForQuit, true);
         QApplication::closeAllWindows();
