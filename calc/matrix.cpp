@@ -2,6 +2,7 @@
 
 #include "calc/matrix_errors.h"
 #include "calc/matrix_text.h"
+#include "calc/number_format.h"
 
 #include <cmath>
 #include <utility>

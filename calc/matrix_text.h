@@ -15,12 +15,3 @@
 // BadEntryNumberException for an entry that is not a number, OverflowOrUnderflowException for one
 // that is not finite or lies outside the range of a double.
 std::vector<double> readMatrixText(std::string_view text, std::int64_t rows, std::int64_t columns);
-
-// A value in plain decimal notation with at most 15 significant digits, no trailing zeros and a
-// zero before the point ("0.7055"); negative zero gives "0". Values below 1e-6 or from 1e15 in
-// magnitude use exponent notation ("1.5e+20").
-std::string formatMatrixValue(double value);
-
-// An entry as a person can read it in a message: characters that do not show on screen are
-// written as U+XXXX, bytes that are not UTF-8 as 0xNN, and a long entry is cut short.
-std::string visibleEntry(std::string_view entry);

@@ -1,7 +1,7 @@
 #include "calc/schmid_leiman.h"
 
 #include "calc/matrix_errors.h"
-#include "calc/matrix_text.h"
+#include "calc/number_format.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "calc/schmid_leiman_table.h"
 
-#include "calc/matrix_text.h"
+#include "calc/number_format.h"
 
 #include <optional>
 #include <vector>
@@ -21,7 +21,11 @@ std::string csvCell(const std::string &cell)
     return quoted + '"';
 }
 
-std::string value(std::optional<double> number) { return number ? formatMatrixValue(*number) : std::string(); }
+// A coefficient that may not be defined: its value, or an empty cell.
+std::string optionalCell(std::optional<double> number)
+{
+    return number ? formatMatrixValue(*number) : std::string();
+}
 
 class TableWriter {
 public:
@@ -62,15 +66,16 @@ std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat
         for (std::int64_t j = 0; j < solution.factors; ++j)
             cells.push_back(formatMatrixValue(solution.residualizedAt(i, j)));
         cells.insert(cells.end(), {formatMatrixValue(solution.communality[at]),
-                                   formatMatrixValue(solution.uniqueness[at]), value(solution.generalShare[at])});
+                                   formatMatrixValue(solution.uniqueness[at]),
+                                   optionalCell(solution.generalShare[at])});
         table.row(cells);
     }
 
     table.row({});
-    table.row({"ECV", value(solution.explainedCommonVariance)});
-    table.row({"Omega hierarchical", value(solution.omegaHierarchical)});
-    table.row({"Omega total", value(solution.omegaTotal)});
-    table.row({"H", value(solution.constructReplicability)});
+    table.row({"ECV", optionalCell(solution.explainedCommonVariance)});
+    table.row({"Omega hierarchical", optionalCell(solution.omegaHierarchical)});
+    table.row({"Omega total", optionalCell(solution.omegaTotal)});
+    table.row({"H", optionalCell(solution.constructReplicability)});
 
     if (!solution.notes.empty()) {
         table.row({});

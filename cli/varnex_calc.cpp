@@ -1,6 +1,7 @@
 // varnex-calc: the influence calculation without the window, for scripted analyses.
 
 #include "calc/influence.h"
+#include "calc/line_ends.h"
 #include "calc/matrix_errors.h"
 #include "calc/schmid_leiman.h"
 #include "calc/schmid_leiman_table.h"
@@ -12,12 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <iterator>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -60,20 +61,18 @@ struct UsageError {
     std::string text;
 };
 
+// The command line, read: each option in a field of its own.
 struct Options {
-    std::map<std::string, std::string, std::less<>> values;
-    std::set<std::string, std::less<>> flags;
+    std::string variables;
+    std::string factors;
+    std::string pattern;
+    std::string loadings;
     std::int64_t secondOrderFactors = 1;
+    bool schmidLeiman = false;
+    bool csv = false;
+    bool help = false;
+    bool version = false;
 };
-
-constexpr std::string_view kRequired[] = {"variables", "factors", "pattern", "loadings"};
-constexpr std::string_view kOptional[] = {"second-order"};
-constexpr std::string_view kFlags[] = {"help", "version", "schmid-leiman", "csv"};
-
-bool isOneOf(std::string_view name, std::span<const std::string_view> names)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 std::string option(std::string_view name) { return "'--" + std::string(name) + "'"; }
 
@@ -98,6 +97,23 @@ std::int64_t wholeNumber(std::string_view name, std::string_view text)
 Options parseArguments(int argc, char **argv)
 {
     Options options;
+    std::string secondOrder;
+    struct ValueOption {
+        std::string_view name;
+        std::string *field;
+        bool required;
+    };
+    const ValueOption valueOptions[] = {{"variables", &options.variables, true},
+                                        {"factors", &options.factors, true},
+                                        {"pattern", &options.pattern, true},
+                                        {"loadings", &options.loadings, true},
+                                        {"second-order", &secondOrder, false}};
+    const std::pair<std::string_view, bool *> flagOptions[] = {{"help", &options.help},
+                                                                {"version", &options.version},
+                                                                {"schmid-leiman", &options.schmidLeiman},
+                                                                {"csv", &options.csv}};
+
+    std::set<std::string, std::less<>> given;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "-h")
@@ -110,38 +126,42 @@ Options parseArguments(int argc, char **argv)
             value = argument.substr(equals + 1);
             argument = argument.substr(0, equals);
         }
-        if (isOneOf(argument, kFlags)) {
+        const auto flag = std::find_if(std::begin(flagOptions), std::end(flagOptions),
+                                       [&](const auto &candidate) { return candidate.first == argument; });
+        const auto valueOption = std::find_if(std::begin(valueOptions), std::end(valueOptions),
+                                              [&](const ValueOption &candidate) { return candidate.name == argument; });
+        if (flag == std::end(flagOptions) && valueOption == std::end(valueOptions))
+            throw UsageError{"unknown option " + option(argument)};
+        if (!given.emplace(argument).second)
+            throw UsageError{"option " + option(argument) + " is given twice"};
+        if (flag != std::end(flagOptions)) {
             if (value)
                 throw UsageError{"option " + option(argument) + " takes no value"};
-            if (!options.flags.emplace(argument).second)
-                throw UsageError{"option " + option(argument) + " is given twice"};
+            *flag->second = true;
             continue;
         }
-        if (!isOneOf(argument, kRequired) && !isOneOf(argument, kOptional))
-            throw UsageError{"unknown option " + option(argument)};
         if (!value) {
             if (i + 1 >= argc)
                 throw UsageError{"option " + option(argument) + " needs a value"};
             value = argv[++i];
         }
-        if (!options.values.emplace(argument, *value).second)
-            throw UsageError{"option " + option(argument) + " is given twice"};
+        *valueOption->field = *value;
     }
-    if (options.flags.count("help") || options.flags.count("version"))
+    if (options.help || options.version)
         return options;
-    for (std::string_view name : kRequired)
-        if (!options.values.count(name))
-            throw UsageError{"option " + option(name) + " is missing"};
-    if (options.values["pattern"] == "-" && options.values["loadings"] == "-")
+    for (const ValueOption &required : valueOptions)
+        if (required.required && !given.count(required.name))
+            throw UsageError{"option " + option(required.name) + " is missing"};
+    if (options.pattern == "-" && options.loadings == "-")
         throw UsageError{"only one of the two matrices can come from standard input"};
     // Digits only; their range is the calculation's own check, with its own message.
-    requireDigits("variables", options.values["variables"]);
-    requireDigits("factors", options.values["factors"]);
-    if (const auto k = options.values.find("second-order"); k != options.values.end())
-        options.secondOrderFactors = wholeNumber(k->first, k->second);
-    if (options.flags.count("schmid-leiman") && options.secondOrderFactors != 1)
+    requireDigits("variables", options.variables);
+    requireDigits("factors", options.factors);
+    if (given.count("second-order"))
+        options.secondOrderFactors = wholeNumber("second-order", secondOrder);
+    if (options.schmidLeiman && options.secondOrderFactors != 1)
         throw UsageError{"the Schmid-Leiman solution needs one second-order factor (--second-order 1)"};
-    if (options.flags.count("csv") && !options.flags.count("schmid-leiman"))
+    if (options.csv && !options.schmidLeiman)
         throw UsageError{"option '--csv' applies to the Schmid-Leiman solution only (--schmid-leiman)"};
     return options;
 }
@@ -168,19 +188,6 @@ int printAndExit(std::string_view text)
     return writeOutput(text) ? 0 : reportOutputFailure();
 }
 
-// The calculation ends its lines with CR LF; a terminal and a pipe expect LF.
-std::string withUnixLineEnds(const std::string &text)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        result += text[i];
-    }
-    return result;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -192,39 +199,39 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "varnex-calc: %s\n\n%.*s", error.text.c_str(), int(kUsage.size()), kUsage.data());
         return kExitUsage;
     }
-    if (options.flags.count("help"))
+    if (options.help)
         return printAndExit(kUsage);
-    if (options.flags.count("version"))
+    if (options.version)
         return printAndExit("varnex-calc " VARNEX_VERSION "\n");
 
     // Bad counts are refused before any file is read: no point reading what cannot be used.
-    if (const auto counts = CheckCounts(options.values["variables"], options.values["factors"],
-                                        options.secondOrderFactors);
+    if (const auto counts = CheckCounts(options.variables, options.factors, options.secondOrderFactors);
         const auto *message = std::get_if<StopMessage>(&counts)) {
         std::fprintf(stderr, "%s\n", message->text.c_str());
         return kExitStopped;
     }
 
-    std::map<std::string, std::string> texts;
-    for (const char *name : {"pattern", "loadings"}) {
-        auto content = readInput(options.values[name]);
+    std::string pattern;
+    std::string loadings;
+    for (auto [path, text] : {std::pair{&options.pattern, &pattern}, std::pair{&options.loadings, &loadings}}) {
+        auto content = readInput(*path);
         if (const auto *failure = std::get_if<InputFailure>(&content)) {
             std::fprintf(stderr, "varnex-calc: %s\n", failure->message.c_str());
             return failure->kind == InputFailure::Kind::TooLarge ? kExitMatrixError : kExitNoInput;
         }
-        texts[name] = std::move(std::get<std::string>(content));
+        *text = std::move(std::get<std::string>(content));
     }
 
     std::string output;
     try {
-        const auto prepared = PrepareInfluence(options.values["variables"], options.values["factors"],
-                                               texts["pattern"], texts["loadings"], options.secondOrderFactors);
+        const auto prepared =
+            PrepareInfluence(options.variables, options.factors, pattern, loadings, options.secondOrderFactors);
         if (const auto *message = std::get_if<StopMessage>(&prepared)) {
             std::fprintf(stderr, "%s\n", message->text.c_str());
             return kExitStopped;
         }
         const auto &matrices = std::get<InfluenceMatrices>(prepared);
-        if (!options.flags.count("schmid-leiman")) {
+        if (!options.schmidLeiman) {
             output = FormatInfluence(matrices);
         } else {
             const auto solution = SchmidLeiman(matrices);
@@ -232,12 +239,12 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s\n", message->text.c_str());
                 return kExitStopped;
             }
-            const auto format = options.flags.count("csv") ? TableFormat::CommaSeparated : TableFormat::TabSeparated;
+            const auto format = options.csv ? TableFormat::CommaSeparated : TableFormat::TabSeparated;
             output = FormatSchmidLeiman(std::get<SchmidLeimanSolution>(solution), format);
         }
     } catch (const MatrixException &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return kExitMatrixError;
     }
-    return printAndExit(withUnixLineEnds(output));
+    return printAndExit(withLineFeeds(output));
 }

@@ -3,7 +3,7 @@
 #include "windows/window_instances.h"
 #include "resources/picture_library.h"
 #include "windows/control_wnd.h"
-#include "windows/look.h"
+#include "windows/fonts_and_colours.h"
 #include "windows/picture_canvas.h"
 
 #include <QCloseEvent>

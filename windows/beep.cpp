@@ -5,18 +5,18 @@
 #include <utility>
 
 namespace {
-std::function<void()> g_replacement;
+std::function<void()> g_beepOverride;
 }
 
 void beep()
 {
-    if (g_replacement)
-        g_replacement();
+    if (g_beepOverride)
+        g_beepOverride();
     else
         QApplication::beep();
 }
 
 void setBeep(std::function<void()> replacement)
 {
-    g_replacement = std::move(replacement);
+    g_beepOverride = std::move(replacement);
 }

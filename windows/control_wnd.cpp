@@ -2,7 +2,7 @@
 
 #include "resources/picture_library.h"
 #include "windows/failure_report.h"
-#include "windows/look.h"
+#include "windows/fonts_and_colours.h"
 #include "windows/matrix_field.h"
 #include "windows/picture_canvas.h"
 
@@ -41,10 +41,10 @@ QLineEdit *createCountField(QWidget *parent)
     return field;
 }
 
-QLabel *createLabel(QWidget *parent, const QString &text, bool bold)
+QLabel *createLabel(QWidget *parent, const QString &text, FontWeight weight)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(systemFont(12, bold));
+    label->setFont(systemFont(12, weight));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     // Opaque: a label covers what lies under its box, as the overlapping layout expects.
@@ -71,11 +71,14 @@ PictureCanvas *createCanvas(QWidget *parent, const QPixmap &picture)
 }
 
 // Later controls lie above earlier ones, which is the order Qt stacks siblings in.
-void place(QWidget *control, const char *name, int left, int top, int width, int height, bool shown = true)
+enum class Visibility { Shown, Hidden };
+
+void place(QWidget *control, const char *name, int left, int top, int width, int height,
+           Visibility visibility = Visibility::Shown)
 {
     control->setObjectName(name);
     control->setGeometry(left, top, width, height);
-    control->setVisible(shown);
+    control->setVisible(visibility == Visibility::Shown);
 }
 
 } // namespace
@@ -125,7 +128,7 @@ void ControlWnd::CreateControls()
     loadings->setAccessibleName("Second-Order Loadings");
 
     auto *result = createMatrixField(content);
-    place(result, "SmatrixFld", 490, 262, 140, 225, false);
+    place(result, "SmatrixFld", 490, 262, 140, 225, Visibility::Hidden);
     // Its heading, stacked above it, covers its top 7 pixels: the text starts below them.
     result->document()->setDocumentMargin(8);
     result->setAccessibleName("Varnex Influence");
@@ -147,11 +150,12 @@ void ControlWnd::CreateControls()
     connect(variables, &QLineEdit::returnPressed, calculate, &QPushButton::click);
     connect(factors, &QLineEdit::returnPressed, calculate, &QPushButton::click);
 
-    place(createLabel(content, "Number of variables (4-99):", true), "StaticText1", 20, 211, 186, 20);
-    place(createLabel(content, "First-Order Pattern Matrix", false), "StaticText3", 20, 244, 186, 19);
-    place(createLabel(content, "Varnex Influence", false), "VXtext", 490, 239, 147, 30, false);
-    place(createLabel(content, "Second-Order Loadings", false), "StaticText4", 320, 244, 150, 20);
-    place(createLabel(content, "Number of first-order factors (2-10):", true), "StaticText6", 320, 211, 240, 20);
+    place(createLabel(content, "Number of variables (4-99):", FontWeight::Bold), "StaticText1", 20, 211, 186, 20);
+    place(createLabel(content, "First-Order Pattern Matrix", FontWeight::Plain), "StaticText3", 20, 244, 186, 19);
+    place(createLabel(content, "Varnex Influence", FontWeight::Plain), "VXtext", 490, 239, 147, 30,
+          Visibility::Hidden);
+    place(createLabel(content, "Second-Order Loadings", FontWeight::Plain), "StaticText4", 320, 244, 150, 20);
+    place(createLabel(content, "Number of first-order factors (2-10):", FontWeight::Bold), "StaticText6", 320, 211, 240, 20);
 
     auto *help = createCanvas(content, pictures::Q());
     place(help, "helpBtn", 286, 499, 48, 48);

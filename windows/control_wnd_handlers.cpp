@@ -5,6 +5,7 @@
 
 #include "windows/window_instances.h"
 #include "calc/influence.h"
+#include "calc/line_ends.h"
 #include "windows/about_wnd.h"
 #include "windows/beep.h"
 #include "windows/description_wnd.h"
@@ -83,10 +84,9 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     }
     SmatrixFld()->show();
     VXtext()->show();
-    QString result = QString::fromStdString(FormatInfluence(std::get<InfluenceMatrices>(prepared)));
     // The result ends its lines with CR LF; the text area's own line end is LF.
-    result.replace("\r\n", "\n");
-    SmatrixFld()->setPlainText(result);
+    SmatrixFld()->setPlainText(
+        QString::fromStdString(withLineFeeds(FormatInfluence(std::get<InfluenceMatrices>(prepared)))));
 }
 
 bool ControlWnd::helpBtn_MouseDown(PictureCanvas *, qint64, qint64)

@@ -3,7 +3,7 @@
 #include "windows/window_instances.h"
 #include "resources/help_text.h"
 #include "windows/control_wnd.h"
-#include "windows/look.h"
+#include "windows/fonts_and_colours.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "calc/count.h"
 #include "calc/influence.h"
-#include "calc/matrix_failure.h"
+#include "fixtures/matrix_failure.h"
 #include "fixtures/worked_example.h"
 
 #include <QTest>

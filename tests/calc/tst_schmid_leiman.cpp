@@ -1,7 +1,7 @@
+#include "calc/number_format.h"
 #include "calc/schmid_leiman.h"
 #include "calc/schmid_leiman_table.h"
-#include "calc/matrix_failure.h"
-#include "calc/matrix_text.h"
+#include "fixtures/matrix_failure.h"
 #include "fixtures/schmid_leiman_example.h"
 #include "fixtures/worked_example.h"
 

@@ -1,26 +1,17 @@
-#include "windows/look.h"
+#include "windows/fonts_and_colours.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
-namespace {
-
-int pixelsFor(int size)
-{
-    return size;
-}
-
-} // namespace
-
 // "System" is the user-interface font of the desktop the layout was drawn for; Liberation Sans
 // has its widths, so the prompts fit their boxes. The desktop's own font stands in without it.
-QFont systemFont(int size, bool bold)
+QFont systemFont(int size, FontWeight weight)
 {
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), font.family()});
-    font.setPixelSize(pixelsFor(size));
-    font.setBold(bold);
+    font.setPixelSize(size);
+    font.setBold(weight == FontWeight::Bold);
     return font;
 }
 
@@ -29,7 +20,7 @@ QFont courierFont(int size)
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"), QStringLiteral("Courier")});
     font.setStyleHint(QFont::TypeWriter); // any monospaced face where none of these is installed
-    font.setPixelSize(pixelsFor(size));
+    font.setPixelSize(size);
     return font;
 }
 

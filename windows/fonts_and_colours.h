@@ -8,9 +8,11 @@ class QWidget;
 // The light blue of the calculator and About windows.
 inline const QColor kWindowBlue{0xB1, 0xCF, 0xE6};
 
-// The standard user-interface font ("System") at a design size. Design sizes map to pixels, like
+enum class FontWeight { Plain, Bold };
+
+// The standard user-interface font ("System") at a design size. Design sizes are pixels, like
 // every position and size in the windows, so that text keeps its place in the fixed layout.
-QFont systemFont(int size, bool bold = false);
+QFont systemFont(int size, FontWeight weight = FontWeight::Plain);
 
 // The monospaced font ("Courier") of the matrix fields, at a design size.
 QFont courierFont(int size);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// A value in plain decimal notation with at most 15 significant digits, no trailing zeros and a
+// zero before the point ("0.7055"); negative zero gives "0". Values below 1e-6 or from 1e15 in
+// magnitude use exponent notation ("1.5e+20").
+std::string formatMatrixValue(double value);

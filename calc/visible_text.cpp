@@ -1,0 +1,81 @@
+#include "calc/visible_text.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Code points that a text field shows as nothing or as blank space.
+bool isInvisible(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x34F || c == 0x61C
+        || c == 0x115F || c == 0x1160 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200F)
+        || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000
+        || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFB)
+        || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// Decodes one UTF-8 sequence at the start of `s`; nullopt for a byte that starts no valid one.
+std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view s)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80)
+        return std::pair{char32_t(lead), std::size_t(1)};
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (s.size() < length)
+        return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    return std::pair{c, length};
+}
+
+} // namespace
+
+std::string visibleEntry(std::string_view entry)
+{
+    constexpr std::size_t kMaxShown = 40;
+    std::string shown;
+    std::size_t characters = 0;
+    while (!entry.empty()) {
+        if (characters == kMaxShown) {
+            shown += "\xE2\x80\xA6"; // …
+            break;
+        }
+        std::array<char, 16> buffer{};
+        if (const auto decoded = decodeUtf8(entry)) {
+            const auto [c, length] = *decoded;
+            if (isInvisible(c)) {
+                std::snprintf(buffer.data(), buffer.size(), "U+%04X", static_cast<unsigned>(c));
+                shown += buffer.data();
+            } else {
+                shown += entry.substr(0, length);
+            }
+            entry.remove_prefix(length);
+        } else {
+            std::snprintf(buffer.data(), buffer.size(), "0x%02X", static_cast<unsigned char>(entry[0]));
+            shown += buffer.data();
+            entry.remove_prefix(1);
+        }
+        ++characters;
+    }
+    return shown;
+}

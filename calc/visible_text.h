@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// An entry as a person can read it in a message: characters that do not show on screen are
+// written as U+XXXX, bytes that are not UTF-8 as 0xNN, and a long entry is cut short.
+std::string visibleEntry(std::string_view entry);
