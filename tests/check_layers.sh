@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The layers of the program include one way only: calc <- resources <- menus <- windows <- app.
+# A file may include its own folder and the folders below it, never one above. (The build's
+# library targets enforce the same at link time; this names the offending line.)
+# Usage: check_layers.sh SOURCE_FOLDER
+set -u
+cd "$1" || exit 2
+layers=(calc resources menus windows app)
+failures=0
+for ((level = 0; level < ${#layers[@]}; level++)); do
+    folder=${layers[$level]}
+    above=("${layers[@]:$((level + 1))}")
+    [ ${#above[@]} -eq 0 ] && continue
+    pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($(IFS='|'; echo "${above[*]}"))/"
+    while IFS= read -r hit; do
+        echo "FAIL: $hit: $folder/ may not include a layer above it"
+        failures=$((failures + 1))
+    done < <(grep -rnE "$pattern" "$folder" --include='*.h' --include='*.cpp')
+done
+# The command-line program stands beside the desktop program, on the calculation alone.
+while IFS= read -r hit; do
+    echo "FAIL: $hit: cli/ may include only calc/ and cli/"
+    failures=$((failures + 1))
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(resources|menus|windows|app)/' cli --include='*.h' --include='*.cpp')
+[ "$failures" = 0 ]
