@@ -8,34 +8,51 @@ WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 
-PACKAGES := cmake ninja-build g++ clang libclang-rt-dev qt6-base-dev qt6-qpa-plugins libbenchmark-dev fonts-dejavu-core fonts-liberation2 \
-            xvfb xauth xdotool icewm xclip x11-utils desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev
+# What each command needs, and nothing more: running needs the compiler, the build tools, Qt and
+# the fonts the layout is drawn for; the tests add an X server with a window manager and the
+# tools that drive it, and the validators of the desktop files; the other targets add their own.
+RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2
+TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool icewm xclip x11-utils desktop-file-utils appstream
+FUZZ_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-dev
+PACKAGE_PACKAGES := $(TEST_PACKAGES) dpkg-dev file lintian man-db
+WINDOWS_RESOURCE_PACKAGES := $(RUN_PACKAGES) binutils-mingw-w64-x86-64
+BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev python3 time
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 
-.PHONY: run test deps build sanitize-test fuzz bench package package-test screenshots clean
+# Installs the packages of $(1) that are missing. A package whose triggers are still pending (an
+# apt session beside this one) is installed already.
+define install_missing
+	@missing=""; \
+	for p in $(1); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -qE '^install ok (installed|triggers-pending|triggers-awaited)$$' \
+	        || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:$$missing"; \
+	    $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
+	fi
+endef
 
-run: build
+.PHONY: run test build configure sanitize-test fuzz bench bench-input package package-test windows-resource-check \
+        screenshots clean
+
+run:
+	$(call install_missing,$(RUN_PACKAGES))
+	@$(MAKE) --no-print-directory build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	    echo "varnex: cannot open a display; Varnex is a desktop program, start it from a desktop session."; \
 	    exit 1; \
 	fi
 	./$(BUILD)/varnex
 
-test: build
+test:
+	$(call install_missing,$(TEST_PACKAGES))
+	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure
 
-deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	    echo "Installing:$$missing"; \
-	    $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
-	fi
-
-build: deps
+# Configures and builds with what is installed; the targets above install what they need first.
+build:
 	@$(CONFIGURE) > /dev/null
 	cmake --build $(BUILD)
 
@@ -44,10 +61,10 @@ sanitize-test:
 	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug CMAKE_ARGS=-DVARNEX_SANITIZE=ON
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the seeds in fuzz/corpus.
-fuzz: deps
-	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	    -DVARNEX_FUZZ=ON -DVARNEX_GUI=OFF -DVARNEX_WERROR=$(WERROR) > /dev/null
-	cmake --build build-fuzz
+fuzz:
+	$(call install_missing,$(FUZZ_PACKAGES))
+	@$(MAKE) --no-print-directory build BUILD=build-fuzz \
+	    CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++ -DVARNEX_FUZZ=ON -DVARNEX_GUI=OFF -DBUILD_TESTING=OFF"
 	@for target in fuzz_matrix_text fuzz_count; do \
 	    rm -rf build-fuzz/corpus/$$target && mkdir -p build-fuzz/corpus/$$target && \
 	    cp fuzz/corpus/$$target/* build-fuzz/corpus/$$target/ && \
@@ -60,21 +77,41 @@ fuzz: deps
 	done
 
 # The Debian package, in build/package.
-package: build
+package:
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && cpack -B package
 
 # Installs the package on this machine and runs the end-to-end checks on the installed program.
+# lintian must find nothing: no error, no warning.
 package-test: package
+	lintian --fail-on error,warning $(BUILD)/package/varnex_*.deb
 	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --reinstall ./$(BUILD)/package/varnex_*.deb
+	man -w varnex-calc >/dev/null && man -w varnex >/dev/null
 	tests/e2e/run_e2e.sh /usr/bin/varnex tests/e2e/example
 
+# The Windows version resource compiles (with MinGW's windres, the one resource compiler here).
+windows-resource-check:
+	$(call install_missing,$(WINDOWS_RESOURCE_PACKAGES))
+	@$(MAKE) --no-print-directory build
+	ctest --test-dir $(BUILD) --output-on-failure -R windows_resource_compiles
+
 # Screenshots of the three windows for the README (docs/).
-screenshots: build
-	@command -v import >/dev/null || $(SUDO) apt-get install -y -q imagemagick
+screenshots:
+	$(call install_missing,$(TEST_PACKAGES) imagemagick)
+	@$(MAKE) --no-print-directory build
 	docs/make_screenshots.sh $(BUILD)/varnex
 
-bench: build
+bench:
+	$(call install_missing,$(BENCH_PACKAGES))
+	@$(MAKE) --no-print-directory build
 	./$(BUILD)/bench/varnex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# varnex-calc refusing wrong-shape texts of 12 to 200 MB, beside wc -w (bench/README.md).
+bench-input:
+	$(call install_missing,$(BENCH_PACKAGES))
+	@$(MAKE) --no-print-directory build
+	bench/bounded_input.py $(BUILD)/cli/varnex-calc
 
 clean:
 	rm -rf build build-asan build-fuzz

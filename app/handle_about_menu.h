@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menus/menu_handlers.h"
+#include "varnex_version.h"
 
 #include <QApplication>
 
@@ -15,13 +16,13 @@ public:
     enum class Stage { Development = 0, Alpha = 1, Beta = 2, Final = 3 };
 
     // Version data, set once when the object is made.
-    static constexpr int MajorVersion = 2;
-    static constexpr int MinorVersion = 0;
-    static constexpr int BugVersion = 0;
+    static constexpr int MajorVersion = VARNEX_VERSION_MAJOR;
+    static constexpr int MinorVersion = VARNEX_VERSION_MINOR;
+    static constexpr int BugVersion = VARNEX_VERSION_PATCH;
     static constexpr int NonReleaseVersion = 0;
     static constexpr Stage StageCode = Stage::Final;
-    static constexpr const char *ShortVersion = "2.0";
-    static constexpr const char *LongVersion = "Varnex 2.0, second-order factor influence calculator";
+    static constexpr const char *ShortVersion = VARNEX_SHORT_VERSION;
+    static constexpr const char *LongVersion = "Varnex " VARNEX_SHORT_VERSION ", second-order factor influence calculator";
     static constexpr const char *PackageInfo = "Varnex";
 
     HandleAboutMenu(int &argc, char **argv);

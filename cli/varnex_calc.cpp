@@ -6,6 +6,7 @@
 #include "calc/schmid_leiman.h"
 #include "calc/schmid_leiman_table.h"
 #include "cli/input_text.h"
+#include "varnex_version.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -202,7 +203,7 @@ int main(int argc, char **argv)
     if (options.help)
         return printAndExit(kUsage);
     if (options.version)
-        return printAndExit("varnex-calc " VARNEX_VERSION "\n");
+        return printAndExit("varnex-calc " VARNEX_SHORT_VERSION "\n");
 
     // Bad counts are refused before any file is read: no point reading what cannot be used.
     if (const auto counts = CheckCounts(options.variables, options.factors, options.secondOrderFactors);
