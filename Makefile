@@ -34,7 +34,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test build configure sanitize-test fuzz bench bench-input package package-test windows-resource-check \
+.PHONY: run test build sanitize-test fuzz bench bench-build bench-input package package-test windows-resource-check \
         screenshots clean
 
 run:
@@ -102,15 +102,16 @@ screenshots:
 	@$(MAKE) --no-print-directory build
 	docs/make_screenshots.sh $(BUILD)/varnex
 
-bench:
+# Builds the benchmarks without running them, so that CI sees them compile.
+bench-build:
 	$(call install_missing,$(BENCH_PACKAGES))
 	@$(MAKE) --no-print-directory build
+
+bench: bench-build
 	./$(BUILD)/bench/varnex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # varnex-calc refusing wrong-shape texts of 12 to 200 MB, beside wc -w (bench/README.md).
-bench-input:
-	$(call install_missing,$(BENCH_PACKAGES))
-	@$(MAKE) --no-print-directory build
+bench-input: bench-build
 	bench/bounded_input.py $(BUILD)/cli/varnex-calc
 
 clean:
