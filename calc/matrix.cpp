@@ -29,14 +29,18 @@ std::string dimensions(const Matrix &m)
 
 } // namespace
 
-Matrix::Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::string_view matrixString)
+Matrix::Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::string_view matrixString,
+               std::string_view source)
     : m_rows(numberOfRows), m_columns(numberOfColumns)
 {
     checkDimensions(numberOfRows, numberOfColumns);
-    if (matrixString.empty())
+    if (matrixString.empty()) {
         m_values.assign(static_cast<std::size_t>(numberOfRows * numberOfColumns), 0.0);
-    else
-        m_values = readMatrixText(matrixString, numberOfRows, numberOfColumns);
+        return;
+    }
+    MatrixText text = readMatrixText(matrixString, numberOfRows, numberOfColumns, source);
+    m_values = std::move(text.values);
+    m_rowLabels = std::move(text.labels);
 }
 
 Matrix::Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::vector<double> values)

@@ -10,12 +10,18 @@ class Matrix {
 public:
     // Reads the matrix from text (see matrix_text.h for the format). The empty text gives a
     // matrix of zeros. Throws a MatrixException when the counts are below 1 or the text does not
-    // hold exactly numberOfRows lines of numberOfColumns numbers.
-    Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::string_view matrixString);
+    // hold exactly numberOfRows lines of numberOfColumns numbers; its message starts with
+    // `source`, the name of the text, where one is given.
+    Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::string_view matrixString,
+           std::string_view source = {});
 
     std::int64_t rows() const { return m_rows; }
     std::int64_t columns() const { return m_columns; }
     double at(std::int64_t row, std::int64_t column) const;
+
+    // The labels the rows of the text began with, one per row, empty where a row had none; empty
+    // for a matrix that was not read from text.
+    const std::vector<std::string> &rowLabels() const { return m_rowLabels; }
 
     // Throws RowColumnMismatch when the inner dimensions differ and OverflowOrUnderflowException
     // when a value of the product is not finite.
@@ -30,4 +36,5 @@ private:
     std::int64_t m_rows;
     std::int64_t m_columns;
     std::vector<double> m_values;
+    std::vector<std::string> m_rowLabels;
 };

@@ -106,8 +106,8 @@ void TestInfluence::checksInOrder_data()
                                          << noPattern;
     // Both matrices are built before the emptiness checks: the loadings' failure comes first.
     QTest::newRow("pattern empty, loadings unreadable")
-        << QByteArray("4") << QByteArray("2") << QByteArray() << QByteArray("1\nx\n")
-        << "failure: BadEntryNumber: Entry 1 of line 2 (\"x\") is not a number.";
+        << QByteArray("4") << QByteArray("2") << QByteArray() << QByteArray("1\n1x\n")
+        << "failure: BadEntryNumber: Entry 1 of line 2 (\"1x\") is not a number.";
     QTest::newRow("loadings empty") << QByteArray("4") << QByteArray("2") << ones(4, 2) << QByteArray() << noLoadings;
     QTest::newRow("smallest") << QByteArray("4") << QByteArray("2") << ones(4, 2) << ones(2, 1)
                               << "result: " + QString("2\r\n").repeated(4);

@@ -106,26 +106,26 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                       << "BadEntryNumber: Entry 1 of line 1 (\"1U+007F\") is not a number.";
     QTest::newRow("zero-width space") << 1 << 1 << QByteArray(".4\xE2\x80\x8B" "2")
                                       << "BadEntryNumber: Entry 1 of line 1 (\".4U+200B2\") is not a number.";
-    QTest::newRow("control character") << 1 << 1 << QByteArray("\x01" "1")
-                                       << "BadEntryNumber: Entry 1 of line 1 (\"U+0001" "1\") is not a number.";
+    QTest::newRow("control character") << 1 << 2 << QByteArray("1 \x01" "1")
+                                       << "BadEntryNumber: Entry 2 of line 1 (\"U+0001" "1\") is not a number.";
     QTest::newRow("byte that is not UTF-8") << 1 << 1 << QByteArray("1\xFF")
                                             << "BadEntryNumber: Entry 1 of line 1 (\"10xFF\") is not a number.";
     QTest::newRow("comma beside a point") << 1 << 1 << QByteArray("1,234.5")
                                           << "BadEntryNumber: Entry 1 of line 1 (\"1,234.5\") is not a number.";
     QTest::newRow("two commas") << 1 << 1 << QByteArray("1,2,3")
                                 << "BadEntryNumber: Entry 1 of line 1 (\"1,2,3\") is not a number.";
-    QTest::newRow("two signs") << 1 << 1 << QByteArray("+-1")
-                               << "BadEntryNumber: Entry 1 of line 1 (\"+-1\") is not a number.";
-    QTest::newRow("sign alone") << 1 << 1 << QByteArray("-")
-                                << "BadEntryNumber: Entry 1 of line 1 (\"-\") is not a number.";
-    QTest::newRow("point alone") << 1 << 1 << QByteArray(".")
-                                 << "BadEntryNumber: Entry 1 of line 1 (\".\") is not a number.";
+    QTest::newRow("two signs") << 1 << 2 << QByteArray("1 +-1")
+                               << "BadEntryNumber: Entry 2 of line 1 (\"+-1\") is not a number.";
+    QTest::newRow("sign alone") << 1 << 2 << QByteArray("1 -")
+                                << "BadEntryNumber: Entry 2 of line 1 (\"-\") is not a number.";
+    QTest::newRow("point alone") << 1 << 2 << QByteArray("1 .")
+                                 << "BadEntryNumber: Entry 2 of line 1 (\".\") is not a number.";
     QTest::newRow("two points") << 1 << 1 << QByteArray("1.2.3")
                                 << "BadEntryNumber: Entry 1 of line 1 (\"1.2.3\") is not a number.";
     QTest::newRow("hexadecimal") << 1 << 1 << QByteArray("0x10")
                                  << "BadEntryNumber: Entry 1 of line 1 (\"0x10\") is not a number.";
-    QTest::newRow("long entry cut short") << 1 << 1 << QByteArray(50, 'a')
-                                          << "BadEntryNumber: Entry 1 of line 1 (\"" + QString(40, 'a')
+    QTest::newRow("long entry cut short") << 1 << 2 << "1 " + QByteArray(50, 'a')
+                                          << "BadEntryNumber: Entry 2 of line 1 (\"" + QString(40, 'a')
                                                  + QChar(0x2026) + "\") is not a number.";
     QTest::newRow("beyond double range") << 1 << 2 << QByteArray("1 1e400")
                                          << "OverflowOrUnderflow: Entry 2 of line 1 (\"1e400\") is not a finite "
