@@ -32,7 +32,8 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
                                                               std::string_view factorCount,
                                                               std::string_view patternText,
                                                               std::string_view loadingsText,
-                                                              std::int64_t secondOrderFactors)
+                                                              std::int64_t secondOrderFactors,
+                                                              MatrixSources sources)
 {
     const auto counts = CheckCounts(variableCount, factorCount, secondOrderFactors);
     if (const auto *message = std::get_if<StopMessage>(&counts))
@@ -40,8 +41,8 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
     const auto [variables, factors] = std::get<InfluenceCounts>(counts);
 
     // Both matrices are built before the emptiness checks: an empty text builds a zero matrix.
-    InfluenceMatrices matrices{Matrix(variables, factors, patternText),
-                               Matrix(factors, secondOrderFactors, loadingsText)};
+    InfluenceMatrices matrices{Matrix(variables, factors, patternText, sources.pattern),
+                               Matrix(factors, secondOrderFactors, loadingsText, sources.loadings)};
     if (patternText.empty())
         return stop(kNoPatternData);
     if (loadingsText.empty())

@@ -36,6 +36,13 @@ struct InfluenceCounts {
 std::variant<StopMessage, InfluenceCounts> CheckCounts(std::string_view variableCount, std::string_view factorCount,
                                                        std::int64_t secondOrderFactors = 1);
 
+// The names of the two matrix texts as the user knows them (a field's caption, a file's name):
+// every failure to read one starts with its name. Empty names add nothing.
+struct MatrixSources {
+    std::string_view pattern;
+    std::string_view loadings;
+};
+
 struct InfluenceMatrices {
     Matrix pattern;
     Matrix loadings;
@@ -47,7 +54,8 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
                                                               std::string_view factorCount,
                                                               std::string_view patternText,
                                                               std::string_view loadingsText,
-                                                              std::int64_t secondOrderFactors = 1);
+                                                              std::int64_t secondOrderFactors = 1,
+                                                              MatrixSources sources = {});
 
 // One row of the product per line, values separated by a tab, each line ended by CR LF.
 std::string FormatInfluence(const InfluenceMatrices &matrices);

@@ -246,7 +246,7 @@ private:
                 m_pendingHeader = PendingHeader{m_lineNumber, lineSpan()};
                 return;
             }
-            fail<RowColumnMismatch>("line " + std::to_string(m_lineNumber) + ", column " + std::to_string(*emptyColumn)
+            fail<RowColumnMismatch>("Line " + std::to_string(m_lineNumber) + ", column " + std::to_string(*emptyColumn)
                                         + " is empty: output programs often hide small loadings; enter them (0 if "
                                           "zero).",
                                     lineSpan());
@@ -256,7 +256,7 @@ private:
                 m_line = {m_text.substr(m_pendingHeader->span.offset, m_pendingHeader->span.length),
                           m_pendingHeader->span.offset};
                 m_lineNumber = m_pendingHeader->lineNumber;
-                fail<RowColumnMismatch>("line " + std::to_string(m_lineNumber)
+                fail<RowColumnMismatch>("Line " + std::to_string(m_lineNumber)
                                             + ", column 1 is empty: output programs often hide small loadings; "
                                               "enter them (0 if zero).",
                                         lineSpan());
@@ -278,6 +278,8 @@ private:
         // A row past the expected count already makes the text wrong; the rest is only counted,
         // for the message, which costs a fraction of reading the numbers.
         if (m_rowsRead >= m_rows) {
+            if (m_rowsRead == m_rows)
+                m_firstExtraLine = m_lineNumber;
             ++m_rowsRead;
             return;
         }
@@ -332,7 +334,10 @@ private:
         }
         if (m_rowsRead == m_rows)
             return;
-        std::string message = expectation() + "; the text has " + std::to_string(m_rowsRead) + ".";
+        std::string message = expectation() + "; the text has " + std::to_string(m_rowsRead);
+        if (m_rowsRead > m_rows)
+            message += " (row " + std::to_string(m_rows + 1) + " is line " + std::to_string(m_firstExtraLine) + ")";
+        message += ".";
         if (m_rowsRead < m_rows && m_firstSkipped)
             message += " Line " + std::to_string(m_firstSkipped->first) + " (" + quoted(m_firstSkipped->second)
                 + ") holds no number and was skipped as a label.";
@@ -358,6 +363,7 @@ private:
     Line m_line{{}, 0};
     std::int64_t m_lineNumber = 0;
     std::int64_t m_rowsRead = 0;
+    std::int64_t m_firstExtraLine = 0;
     std::vector<Entry> m_entries;
     std::optional<PendingHeader> m_pendingHeader;
     std::optional<Candidate> m_candidate;

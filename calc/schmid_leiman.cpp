@@ -37,7 +37,14 @@ double checkedFinite(double value)
     return value;
 }
 
-std::string variableName(std::int64_t variable) { return "V" + std::to_string(variable + 1); }
+// A variable's name: the label its row of the pattern began with, or V1, V2, ... without one.
+std::string variableName(const Matrix &pattern, std::int64_t variable)
+{
+    const auto at = static_cast<std::size_t>(variable);
+    if (at < pattern.rowLabels().size() && !pattern.rowLabels()[at].empty())
+        return pattern.rowLabels()[at];
+    return "V" + std::to_string(variable + 1);
+}
 
 // A loading in a message, with every digit it was read with: the table's 15 digits would show
 // 1.000000000000001 as 1.
@@ -61,6 +68,8 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
     SchmidLeimanSolution solution;
     const std::int64_t v = solution.variables = pattern.rows();
     const std::int64_t f = solution.factors = pattern.columns();
+    for (std::int64_t i = 0; i < v; ++i)
+        solution.variableNames.push_back(variableName(pattern, i));
 
     // The share of first-order factor j's variance that the second-order factor leaves it:
     // 1 - P2j^2, written (1 - P2j)(1 + P2j) to keep its digits near |P2j| = 1.
@@ -112,10 +121,10 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
             solution.generalShare.push_back(g2 / h2);
         } else {
             solution.generalShare.push_back(std::nullopt);
-            solution.notes.push_back("h2 of " + variableName(i) + " is 0, so its p2 is left empty.");
+            solution.notes.push_back("h2 of " + solution.variableNames[static_cast<std::size_t>(i)] + " is 0, so its p2 is left empty.");
         }
         if (h2 > 1)
-            solution.notes.push_back("h2 of " + variableName(i) + " is above 1, so its u2 is negative.");
+            solution.notes.push_back("h2 of " + solution.variableNames[static_cast<std::size_t>(i)] + " is above 1, so its u2 is negative.");
 
         sumOfGeneral = checkedFinite(sumOfGeneral + g);
         sumOfGeneralSquares = checkedFinite(sumOfGeneralSquares + g2);

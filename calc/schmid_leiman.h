@@ -14,6 +14,7 @@
 struct SchmidLeimanSolution {
     std::int64_t variables = 0;
     std::int64_t factors = 0;
+    std::vector<std::string> variableNames; // the rows' labels in the pattern text, or V1, V2, ...
     std::vector<double> general;      // g: each variable's loading on the general factor
     std::vector<double> residualized; // v by f, row by row: first-order loadings net of the general factor
     std::vector<double> communality;  // h2

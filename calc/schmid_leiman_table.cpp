@@ -62,7 +62,7 @@ std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat
 
     for (std::int64_t i = 0; i < solution.variables; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        std::vector<std::string> cells{"V" + std::to_string(i + 1), formatMatrixValue(solution.general[at])};
+        std::vector<std::string> cells{solution.variableNames[at], formatMatrixValue(solution.general[at])};
         for (std::int64_t j = 0; j < solution.factors; ++j)
             cells.push_back(formatMatrixValue(solution.residualizedAt(i, j)));
         cells.insert(cells.end(), {formatMatrixValue(solution.communality[at]),

@@ -225,8 +225,12 @@ int main(int argc, char **argv)
 
     std::string output;
     try {
-        const auto prepared =
-            PrepareInfluence(options.variables, options.factors, pattern, loadings, options.secondOrderFactors);
+        // Failures name the file, as a compiler's do.
+        const auto sourceName = [](const std::string &path) { return path == "-" ? std::string("standard input") : path; };
+        const std::string patternSource = sourceName(options.pattern);
+        const std::string loadingsSource = sourceName(options.loadings);
+        const auto prepared = PrepareInfluence(options.variables, options.factors, pattern, loadings,
+                                               options.secondOrderFactors, {patternSource, loadingsSource});
         if (const auto *message = std::get_if<StopMessage>(&prepared)) {
             std::fprintf(stderr, "%s\n", message->text.c_str());
             return kExitStopped;

@@ -142,10 +142,12 @@ void ControlWnd::CreateControls()
     place(calculate, "CalculateBtn", 20, 507, 80, 40);
     calculate->setDefault(true);
     connect(calculate, &QPushButton::clicked, this, [this, calculate] {
-        runReportingFailures([this, calculate] {
-            CalculateBtn_Action(calculate);
-            return true;
-        });
+        runReportingFailures(
+            [this, calculate] {
+                CalculateBtn_Action(calculate);
+                return true;
+            },
+            [this](const std::exception &failure) { return showFaultAfterwards(failure); });
     });
     connect(variables, &QLineEdit::returnPressed, calculate, &QPushButton::click);
     connect(factors, &QLineEdit::returnPressed, calculate, &QPushButton::click);

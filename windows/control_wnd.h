@@ -4,6 +4,9 @@
 
 #include <QMainWindow>
 
+#include <exception>
+#include <functional>
+
 class PictureCanvas;
 class QLabel;
 class QLineEdit;
@@ -61,6 +64,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // After a matrix text could not be read and the report has been read: the step that puts the
+    // cursor in the field at fault and selects the entry or line at fault, so that the user can
+    // correct it at once. Nothing for any other failure.
+    std::function<void()> showFaultAfterwards(const std::exception &failure);
+
     void Layout();
     void CreateControls();
     void AddMenuHandlers();

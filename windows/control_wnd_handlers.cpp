@@ -6,6 +6,7 @@
 #include "windows/window_instances.h"
 #include "calc/influence.h"
 #include "calc/line_ends.h"
+#include "calc/matrix_errors.h"
 #include "windows/about_wnd.h"
 #include "windows/beep.h"
 #include "windows/description_wnd.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -75,9 +78,13 @@ void ControlWnd::ClearBtn_Action(QPushButton *)
 void ControlWnd::CalculateBtn_Action(QPushButton *)
 {
     // A matrix failure is not caught here: it ends the command and the application reports it.
+    // Its message names the field by the caption the user sees.
+    const std::string patternCaption = StaticText3()->text().toStdString();
+    const std::string loadingsCaption = StaticText4()->text().toStdString();
     const auto prepared = PrepareInfluence(Nvariables()->text().toStdString(), Nfactors()->text().toStdString(),
                                            PmatrixFld()->toPlainText().toStdString(),
-                                           FmatrixFld()->toPlainText().toStdString());
+                                           FmatrixFld()->toPlainText().toStdString(), 1,
+                                           {patternCaption, loadingsCaption});
     if (const auto *message = std::get_if<StopMessage>(&prepared)) {
         showMessage(this, QString::fromStdString(message->text));
         return;
@@ -87,6 +94,36 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     // The result ends its lines with CR LF; the text area's own line end is LF.
     SmatrixFld()->setPlainText(
         QString::fromStdString(withLineFeeds(FormatInfluence(std::get<InfluenceMatrices>(prepared)))));
+}
+
+std::function<void()> ControlWnd::showFaultAfterwards(const std::exception &failure)
+{
+    const auto *matrixFailure = dynamic_cast<const MatrixException *>(&failure);
+    if (!matrixFailure)
+        return {};
+    const QString source = QString::fromStdString(matrixFailure->source());
+    QPlainTextEdit *field = source == StaticText3()->text()   ? PmatrixFld()
+                          : source == StaticText4()->text() ? FmatrixFld()
+                                                            : nullptr;
+    if (!field)
+        return {};
+    return [field = QPointer<QPlainTextEdit>(field), span = matrixFailure->span()] {
+        if (!field)
+            return;
+        field->setFocus();
+        if (!span)
+            return;
+        // The span counts bytes of the UTF-8 text that was read; the field counts characters.
+        const QByteArray text = field->toPlainText().toUtf8();
+        const auto position = [&text](std::size_t bytes) {
+            return int(QString::fromUtf8(text.left(qsizetype(std::min<std::size_t>(bytes, std::size_t(text.size())))))
+                           .size());
+        };
+        QTextCursor cursor(field->document());
+        cursor.setPosition(position(span->offset));
+        cursor.setPosition(position(span->offset + span->length), QTextCursor::KeepAnchor);
+        field->setTextCursor(cursor);
+    };
 }
 
 bool ControlWnd::helpBtn_MouseDown(PictureCanvas *, qint64, qint64)

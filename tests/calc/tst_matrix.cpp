@@ -2,6 +2,7 @@
 #include "calc/number_format.h"
 #include "fixtures/matrix_failure.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <limits>
@@ -19,6 +20,15 @@ Values valuesOf(const Matrix &m)
     return values;
 }
 
+// A text copied from a statistics program or a spreadsheet, in tests/fixtures/pastes.
+QByteArray paste(const char *name)
+{
+    QFile file(QString(VARNEX_FIXTURES_DIR "/pastes/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the fixture %s", name);
+    return file.readAll();
+}
+
 } // namespace
 
 class TestMatrix : public QObject {
@@ -27,6 +37,8 @@ class TestMatrix : public QObject {
 private slots:
     void readsWhatResearchersPaste_data();
     void readsWhatResearchersPaste();
+    void readsCopiedTables_data();
+    void readsCopiedTables();
     void refusesTextItCannotReadExactly_data();
     void refusesTextItCannotReadExactly();
     void emptyTextGivesZeros();
@@ -73,6 +85,52 @@ void TestMatrix::readsWhatResearchersPaste()
     QCOMPARE(valuesOf(m), values);
 }
 
+void TestMatrix::readsCopiedTables_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<QStringList>("labels");
+
+    const Values fourByThree{.83, 0, 0, .1, .89, 0, 0, 0, .75, .31, .42, 0};
+    QTest::newRow("R, a printed matrix") << 4 << 3 << paste("r_matrix.txt") << fourByThree
+                                         << QStringList{"V1", "V2", "V3", "V4"};
+    QTest::newRow("SPSS, title, two-line header, labels with spaces, footer")
+        << 4 << 3 << paste("spss_table.txt") << fourByThree
+        << QStringList{"Item 1", "q12_a", "Item 3 (reversed)", "Item 4"};
+    QTest::newRow("spreadsheet range with its labels") << 4 << 3 << paste("spreadsheet.txt") << fourByThree
+                                                       << QStringList{"V1", "V2", "V3", "V4"};
+    QTest::newRow("R's row names") << 2 << 2 << QByteArray("     [,1] [,2]\n[1,] 1 2\n[2,] 3 4\n") << Values{1, 2, 3, 4}
+                                   << QStringList{"[1,]", "[2,]"};
+    QTest::newRow("some rows labelled") << 2 << 1 << QByteArray("V1 1\n2\n") << Values{1, 2} << QStringList{"V1", ""};
+    QTest::newRow("loadings as one row") << 3 << 1 << paste("loadings_row.txt") << Values{.85, .79, 1}
+                                         << QStringList{"", "", ""};
+    QTest::newRow("loadings as one labelled row, under a header")
+        << 3 << 1 << QByteArray("\tF1\tF2\tF3\r\ng\t.85\t.79\t1.00\r\n") << Values{.85, .79, 1}
+        << QStringList{"", "", ""};
+    QTest::newRow("a column with a header") << 2 << 1 << QByteArray("Loadings\n.85\n.79\n") << Values{.85, .79}
+                                            << QStringList{"", ""};
+    QTest::newRow("mixed blanks in a tab-separated line") << 1 << 3 << QByteArray("1 2\t3") << Values{1, 2, 3}
+                                                          << QStringList{""};
+}
+
+void TestMatrix::readsCopiedTables()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QByteArray, text);
+    QFETCH(Values, values);
+    QFETCH(QStringList, labels);
+
+    const Matrix m(rows, columns, text.toStdString());
+    QCOMPARE(valuesOf(m), values);
+    QStringList rowLabels;
+    for (const std::string &label : m.rowLabels())
+        rowLabels << QString::fromStdString(label);
+    QCOMPARE(rowLabels, labels);
+}
+
 void TestMatrix::refusesTextItCannotReadExactly_data()
 {
     QTest::addColumn<int>("rows");
@@ -91,15 +149,47 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
     QTest::newRow("too few rows") << 3 << 1 << QByteArray("1\n2\n")
                                   << "RowColumnMismatch: Expected 3 rows of 1 number; the text has 2.";
     QTest::newRow("too many rows") << 1 << 2 << QByteArray("1 2\n3 4\n")
-                                   << "RowColumnMismatch: Expected 1 row of 2 numbers; the text has 2.";
+                                   << "RowColumnMismatch: Expected 1 row of 2 numbers; the text has 2 (row 2 is line 2).";
     QTest::newRow("too many rows, a letter past the last") << 1 << 2 << QByteArray("1 2\n3 x\n4 5\n")
                                                            << "RowColumnMismatch: Expected 1 row of 2 numbers; the "
-                                                              "text has 3.";
+                                                              "text has 3 (row 2 is line 2).";
     QTest::newRow("too many rows, a short line past the last") << 1 << 2 << QByteArray("1 2\n3 4\n5\n")
                                                                << "RowColumnMismatch: Expected 1 row of 2 numbers; "
                                                                   "line 3 has 1.";
     QTest::newRow("only blanks") << 4 << 2 << QByteArray(" \r\n")
                                  << "RowColumnMismatch: Expected 4 rows of 2 numbers; the text has 0.";
+    QTest::newRow("R, small loadings left blank")
+        << 4 << 3 << paste("r_loadings.txt")
+        << "RowColumnMismatch: Expected 4 rows of 3 numbers; line 4 has 1 after the label \"V1\".";
+    QTest::newRow("SPSS, small loadings suppressed")
+        << 4 << 3 << paste("spss_blank_cells.txt")
+        << "RowColumnMismatch: Line 4, column 3 is empty: output programs often hide small loadings; enter them "
+           "(0 if zero).";
+    QTest::newRow("SPSS, a footnote with a number")
+        << 4 << 3 << paste("spss_footnote.txt")
+        << "RowColumnMismatch: Expected 4 rows of 3 numbers; the text has 5 (row 5 is line 8).";
+    QTest::newRow("trailing tab") << 1 << 2 << QByteArray("1\t2\t\n")
+                                  << "RowColumnMismatch: Line 1, column 3 is empty: output programs often hide small "
+                                     "loadings; enter them (0 if zero).";
+    QTest::newRow("a header line with numbers over rows without labels")
+        << 1 << 2 << QByteArray("\t1\t2\n.5\t.6\n")
+        << "RowColumnMismatch: Line 1, column 1 is empty: output programs often hide small loadings; enter them "
+           "(0 if zero).";
+    QTest::newRow("mistyped first number taken as a label")
+        << 1 << 3 << QByteArray("O.83 .00 .00")
+        << "RowColumnMismatch: Expected 1 row of 3 numbers; line 1 has 2 after the label \"O.83\".";
+    QTest::newRow("a letter after a label") << 1 << 2 << QByteArray("V1 .5 x")
+                                            << "BadEntryNumber: Entry 2 of line 1 (\"x\") after the label \"V1\" is "
+                                               "not a number.";
+    QTest::newRow("mistyped loading skipped as a label")
+        << 2 << 1 << QByteArray("O.85\n.79\n")
+        << "RowColumnMismatch: Expected 2 rows of 1 number; the text has 1. Line 1 (\"O.85\") holds no number and "
+           "was skipped as a label.";
+    QTest::newRow("a row of loadings, then another row") << 2 << 1 << QByteArray(".85 .79\n.5\n")
+                                                          << "RowColumnMismatch: Expected 2 rows of 1 number; line 1 "
+                                                             "has 2.";
+    QTest::newRow("no other matrix transposed") << 2 << 2 << QByteArray("1 2 3 4")
+                                                << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 1 has 4.";
     QTest::newRow("letter") << 1 << 2 << QByteArray("1 x")
                             << "BadEntryNumber: Entry 2 of line 1 (\"x\") is not a number.";
     QTest::newRow("delete character") << 1 << 1 << QByteArray("1\x7F")

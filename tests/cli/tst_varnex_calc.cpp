@@ -14,6 +14,7 @@ private slots:
     void exitsWithItsStatuses();
     void printsTheSchmidLeimanTable_data();
     void printsTheSchmidLeimanTable();
+    void namesVariablesByTheirLabels();
     void reportsFailedReadsAndWrites_data();
     void reportsFailedReadsAndWrites();
 
@@ -39,6 +40,7 @@ void TestVarnexCalc::initTestCase()
     write("two_loadings.txt", ".85 .1\n.79 .2\n1.00 .3\n.85 .4\n.55 .5\n");
     write("loading_above_one.txt", ".85\n.79\n1.2\n.85\n.55\n");
     write("large.txt", QByteArray((16 << 20) + 1, '1'));
+    write("two.txt", ".9 .8");
 }
 
 std::tuple<int, QByteArray, QByteArray> TestVarnexCalc::run(const QStringList &arguments, const QByteArray &input)
@@ -76,7 +78,7 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
     QTest::newRow("matrix failure") << QStringList{"--variables", "15", "--factors", "5", "--pattern", "pattern.txt",
                                                    "--loadings", "short.txt"}
                                     << QByteArray() << 2 << QByteArray()
-                                    << QByteArray("Expected 5 rows of 1 number; the text has 2.\n");
+                                    << QByteArray("short.txt: Expected 5 rows of 1 number; the text has 2.\n");
     QTest::newRow("missing option") << QStringList{"--variables", "15"} << QByteArray() << 64 << QByteArray()
                                     << QByteArray("varnex-calc: option '--factors' is missing");
     QTest::newRow("unknown option") << (QStringList{"--rows", "15"} + example) << QByteArray() << 64 << QByteArray()
@@ -86,6 +88,10 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
     QTest::newRow("both on standard input")
         << QStringList{"--variables", "15", "--factors", "5", "--pattern", "-", "--loadings", "-"} << QByteArray()
         << 64 << QByteArray() << QByteArray("varnex-calc: only one of the two matrices can come from standard input");
+    QTest::newRow("failure on standard input names it")
+        << QStringList{"--variables", "4", "--factors", "2", "--pattern", "-", "--loadings", "loadings.txt"}
+        << QByteArray("1 2\n3 4\n5 6\n7 x\n") << 2 << QByteArray()
+        << QByteArray("standard input: Entry 2 of line 4 (\"x\") is not a number.\n");
     QTest::newRow("unreadable file") << QStringList{"--variables", "15", "--factors", "5", "--pattern", "absent.txt",
                                                     "--loadings", "loadings.txt"}
                                      << QByteArray() << 66 << QByteArray()
@@ -132,7 +138,7 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
         << QByteArray("Second-order factors must range from 1 to the number of first-order factors\n");
     QTest::newRow("second-order loadings one column short")
         << (example + QStringList{"--second-order", "2"}) << QByteArray() << 2 << QByteArray()
-        << QByteArray("Expected 5 rows of 2 numbers; line 1 has 1.\n");
+        << QByteArray("loadings.txt: Expected 5 rows of 2 numbers; line 1 has 1.\n");
     for (const char *count : {"5abc", "5 7", "5,9", "5.9", "+5", "-5", " 5", ""}) {
         QTest::addRow("variables '%s'", count)
             << QStringList{"--variables", count, "--factors", "5", "--pattern", "pattern.txt", "--loadings",
@@ -208,6 +214,23 @@ void TestVarnexCalc::printsTheSchmidLeimanTable()
     QCOMPARE(status, 0);
     QVERIFY(!output.contains('\r'));
     compareTables(QString::fromUtf8(output), expectedSchmidLeimanTable(separator), separator);
+}
+
+// Rows that begin with labels name the variables of the Schmid-Leiman table; in CSV a label with a
+// comma is quoted.
+void TestVarnexCalc::namesVariablesByTheirLabels()
+{
+    const QByteArray pattern = "Pattern Matrix\r\n\tFactor\t\r\n\t1\t2\r\nItem 1\t.8\t.0\r\nq2, reversed\t.7\t.0\r\n"
+                               "Item 3\t.0\t.6\r\nItem 4\t.0\t.5\r\n";
+    const auto [status, output, error] =
+        run({"--variables", "4", "--factors", "2", "--pattern", "-", "--loadings", "two.txt", "--schmid-leiman", "--csv"},
+            pattern);
+    QCOMPARE(error, QByteArray());
+    QCOMPARE(status, 0);
+    QStringList names;
+    for (const QByteArray &line : output.split('\n').mid(1, 4))
+        names << QString::fromUtf8(line.left(line.indexOf(",0."))); // the cell before g
+    QCOMPARE(names, (QStringList{"Item 1", "\"q2, reversed\"", "Item 3", "Item 4"}));
 }
 
 // Standard input and output that a QProcess cannot give (closed, a directory, a full device), set

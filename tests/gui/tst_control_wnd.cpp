@@ -49,6 +49,7 @@ private slots:
     void calculateShowsTheResultOnePerLine();
     void messageAfterResultKeepsIt();
     void secondResultReplacesFirst();
+    void matrixFailureIsReportedAndChangesNothing_data();
     void matrixFailureIsReportedAndChangesNothing();
     void resultCanBeCopiedAndEdited();
     void helpButtonOpensOneDescriptionWindow();
@@ -425,18 +426,49 @@ void TestControlWnd::secondResultReplacesFirst()
     QCOMPARE(window()->SmatrixFld()->toPlainText(), "2\n3\n5\n-0.5\n");
 }
 
+void TestControlWnd::matrixFailureIsReportedAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("selected"); // what is selected in the field at fault afterwards
+
+    const QString pattern = worked(kExamplePattern).replace("\r\n", "\n");
+    QTest::newRow("a row short") << "FmatrixFld" << ".85\n.79\n1.00\n.85\n"
+                                 << "Second-Order Loadings: Expected 5 rows of 1 number; the text has 4." << "";
+    QTest::newRow("an entry that is not a number")
+        << "PmatrixFld" << QString(pattern).replace(16, 3, "x")
+        << "First-Order Pattern Matrix: Entry 5 of line 1 (\"x\") is not a number." << "x";
+    QTest::newRow("a line one number short")
+        << "PmatrixFld" << QString(pattern).replace("\t.00\n.89", "\n.89")
+        << "First-Order Pattern Matrix: Expected 15 rows of 5 numbers; line 1 has 4." << ".83\t.00\t.00\t.00";
+    QTest::newRow("an empty cell") << "PmatrixFld" << QString(pattern).replace(0, 8, ".83\t\t")
+                                   << "First-Order Pattern Matrix: Line 1, column 2 is empty: output programs often "
+                                      "hide small loadings; enter them (0 if zero)."
+                                   << ".83\t\t.00\t.00\t.00";
+}
+
 void TestControlWnd::matrixFailureIsReportedAndChangesNothing()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, selected);
+
     enterExample();
-    window()->FmatrixFld()->setPlainText(".85\n.79\n1.00\n.85\n");
+    auto *area = window()->findChild<QPlainTextEdit *>(field);
+    area->setPlainText(text);
+    window()->Nvariables()->setFocus();
     MessageBoxAnswerer answerer;
     QTest::mouseClick(window()->CalculateBtn(), Qt::LeftButton);
-    QTRY_COMPARE(answerer.texts, QStringList{"Expected 5 rows of 1 number; the text has 4."});
+    QTRY_COMPARE(answerer.texts, QStringList{message});
+    QTRY_COMPARE(window()->focusWidget(), area);
+    QCOMPARE(area->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'), selected);
     QVERIFY(!window()->SmatrixFld()->isVisible());
-    QCOMPARE(window()->FmatrixFld()->toPlainText(), ".85\n.79\n1.00\n.85\n");
+    QCOMPARE(area->toPlainText(), text);
 
     // The window goes on working.
-    window()->FmatrixFld()->setPlainText(worked(kExampleLoadings));
+    enterExample();
     window()->CalculateBtn()->click();
     QCOMPARE(window()->SmatrixFld()->toPlainText(), worked(kExampleResult).replace("\r\n", "\n"));
 }
