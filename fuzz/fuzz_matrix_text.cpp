@@ -1,10 +1,13 @@
 // Matrix construction from arbitrary text and counts, and the whole calculation on it: every
-// input either gives a result or a MatrixException, never a crash or undefined behaviour, and the
-// Schmid-Leiman table never shows a value that is not a number.
+// input either gives a result or a MatrixException, never a crash or undefined behaviour; a text
+// that is accepted gives exactly the expected count of numbers, one label (or none) per row; a
+// failure's stretch lies within the text; and the Schmid-Leiman table never shows a value that
+// is not a number.
 
 #include "calc/influence.h"
 #include "calc/matrix.h"
 #include "calc/matrix_errors.h"
+#include "calc/matrix_text.h"
 #include "calc/schmid_leiman.h"
 #include "calc/schmid_leiman_table.h"
 
@@ -21,6 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int64_t rows = static_cast<std::int64_t>(data[0] & 0x7F) - 8;
     const std::int64_t columns = static_cast<std::int64_t>(data[1] & 0x1F) - 8;
     const std::string_view text(reinterpret_cast<const char *>(data + 2), size - 2);
+
+    try {
+        const MatrixText read = readMatrixText(text, rows, columns);
+        if (std::int64_t(read.values.size()) != rows * columns || std::int64_t(read.labels.size()) != rows)
+            __builtin_trap();
+    } catch (const MatrixException &failure) {
+        const auto span = failure.span();
+        if (span && (span->offset > text.size() || span->length > text.size() - span->offset))
+            __builtin_trap();
+    }
 
     try {
         const Matrix m(rows, columns, text);
