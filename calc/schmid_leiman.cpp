@@ -1,5 +1,6 @@
 #include "calc/schmid_leiman.h"
 
+#include "calc/factor_coefficients.h"
 #include "calc/matrix_errors.h"
 #include "calc/number_format.h"
 
@@ -101,6 +102,7 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
     for (std::int64_t i = 0; i < v; ++i) {
         const double g = general.at(i, 0);
         const double g2 = checkedFinite(g * g);
+        const std::string &name = solution.variableNames[static_cast<std::size_t>(i)];
         // h2_i = g_i^2 + sum over j of P1ij^2 (1 - P2j^2): the row sum of squares of the
         // orthogonal solution, taken from the squares themselves rather than from the roots.
         double h2 = g2;
@@ -121,10 +123,10 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
             solution.generalShare.push_back(g2 / h2);
         } else {
             solution.generalShare.push_back(std::nullopt);
-            solution.notes.push_back("h2 of " + solution.variableNames[static_cast<std::size_t>(i)] + " is 0, so its p2 is left empty.");
+            solution.notes.push_back("h2 of " + name + " is 0, so its p2 is left empty.");
         }
         if (h2 > 1)
-            solution.notes.push_back("h2 of " + solution.variableNames[static_cast<std::size_t>(i)] + " is above 1, so its u2 is negative.");
+            solution.notes.push_back("h2 of " + name + " is above 1, so its u2 is negative.");
 
         sumOfGeneral = checkedFinite(sumOfGeneral + g);
         sumOfGeneralSquares = checkedFinite(sumOfGeneralSquares + g2);
@@ -175,5 +177,6 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
     else
         solution.constructReplicability = replicabilityTerms / (1 + replicabilityTerms);
 
+    addFactorCoefficients(pattern, loadings, solution);
     return solution;
 }

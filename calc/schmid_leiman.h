@@ -26,6 +26,23 @@ struct SchmidLeimanSolution {
     std::optional<double> omegaTotal;
     std::optional<double> constructReplicability; // H of the general factor
 
+    // Each variable's first-order factor: the one of its largest pattern coefficient in absolute
+    // value (the first on a tie); none for a row of zeros.
+    std::vector<std::optional<std::int64_t>> assignedFactor;
+
+    // What the solution says about one factor. Omega is omega total for the general factor and
+    // omega subscale for a first-order factor; omega hierarchical likewise its subscale form.
+    struct FactorCoefficients {
+        std::int64_t items = 0;
+        std::optional<double> omega;
+        std::optional<double> omegaHierarchical;
+        std::optional<double> replicability; // H
+        std::optional<double> determinacy;   // FD
+    };
+    FactorCoefficients generalFactor;
+    std::vector<FactorCoefficients> groupFactors; // F1* ... Ff*
+    std::optional<double> percentUncontaminated;  // PUC
+
     // What a reader of the table must know about its boundary cases, one sentence each.
     std::vector<std::string> notes;
 

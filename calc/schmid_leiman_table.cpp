@@ -57,7 +57,7 @@ std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat
     std::vector<std::string> header{"Variable", "g"};
     for (std::int64_t j = 0; j < solution.factors; ++j)
         header.push_back("F" + std::to_string(j + 1) + "*");
-    header.insert(header.end(), {"h2", "u2", "p2"});
+    header.insert(header.end(), {"h2", "u2", "p2", "Factor"});
     table.row(header);
 
     for (std::int64_t i = 0; i < solution.variables; ++i) {
@@ -68,6 +68,8 @@ std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat
         cells.insert(cells.end(), {formatMatrixValue(solution.communality[at]),
                                    formatMatrixValue(solution.uniqueness[at]),
                                    optionalCell(solution.generalShare[at])});
+        const auto factor = solution.assignedFactor[at];
+        cells.push_back(factor ? "F" + std::to_string(*factor + 1) : std::string());
         table.row(cells);
     }
 
@@ -76,6 +78,18 @@ std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat
     table.row({"Omega hierarchical", optionalCell(solution.omegaHierarchical)});
     table.row({"Omega total", optionalCell(solution.omegaTotal)});
     table.row({"H", optionalCell(solution.constructReplicability)});
+
+    // One row per factor: the general factor, then each first-order factor's residualized part.
+    table.row({});
+    table.row({"Factor", "Items", "Omega", "Omega hierarchical", "H", "FD"});
+    const auto factorRow = [&table](const std::string &name, const SchmidLeimanSolution::FactorCoefficients &c) {
+        table.row({name, std::to_string(c.items), optionalCell(c.omega), optionalCell(c.omegaHierarchical),
+                   optionalCell(c.replicability), optionalCell(c.determinacy)});
+    };
+    factorRow("g", solution.generalFactor);
+    for (std::size_t j = 0; j < solution.groupFactors.size(); ++j)
+        factorRow("F" + std::to_string(j + 1), solution.groupFactors[j]);
+    table.row({"PUC", optionalCell(solution.percentUncontaminated)});
 
     if (!solution.notes.empty()) {
         table.row({});

@@ -139,8 +139,11 @@ void TestSchmidLeiman::heywoodCaseAndEmptyVariable()
     //   sum u2 = -.44 + .75 + .75 + 1 = 2.06, D = 5.1: omega h = 1.21 / 5.1, omega t = 3.04 / 5.1
     //   S = .36 / .64 + 2 * .0625 / .9375 = 167 / 240, H = S / (1 + S) = 167 / 407
     const auto solution = std::get<SchmidLeimanSolution>(solve("1.2 0;0 .5;0 .5;0 0", ".5 .5"));
-    QCOMPARE(notesOf(solution), (QStringList{"h2 of V1 is above 1, so its u2 is negative.",
-                                             "h2 of V4 is 0, so its p2 is left empty."}));
+    QCOMPARE(notesOf(solution),
+             (QStringList{"h2 of V1 is above 1, so its u2 is negative.", "h2 of V4 is 0, so its p2 is left empty.",
+                          "V4 has no pattern coefficient other than 0, so it belongs to no first-order factor.",
+                          "A residualized loading on F1* is above 1 in absolute value, so its H is left empty.",
+                          "The factor determinacy (FD) of F1* is above 1 (a Heywood case), so it is left empty."}));
     QCOMPARE(solution.communality[0], 1.44);
     QCOMPARE(solution.uniqueness[0], 1 - 1.44);
     QVERIFY(!solution.generalShare[3]);
@@ -150,7 +153,7 @@ void TestSchmidLeiman::heywoodCaseAndEmptyVariable()
     QCOMPARE(*solution.constructReplicability, 167.0 / 407.0);
 
     const QString table = QString::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
-    QVERIFY2(table.contains("\r\nV4\t0\t0\t0\t0\t1\t\r\n"), qPrintable(table)); // p2 an empty cell
+    QVERIFY2(table.contains("\r\nV4\t0\t0\t0\t0\t1\t\t\r\n"), qPrintable(table)); // p2 and factor empty cells
 }
 
 void TestSchmidLeiman::undefinedCoefficients_data()
@@ -161,10 +164,14 @@ void TestSchmidLeiman::undefinedCoefficients_data()
     QTest::addColumn<QString>("coefficients"); // ECV, omega h, omega t, H as the table prints them
 
     const QString noCommonVariance = "h2 of V%1 is 0, so its p2 is left empty.";
+    const QString noFactor = "V%1 has no pattern coefficient other than 0, so it belongs to no first-order factor.";
     QTest::newRow("all loadings 0") << QByteArray("0 0;0 0;0 0;0 0") << QByteArray(".5 .5")
                                     << QStringList{noCommonVariance.arg(1), noCommonVariance.arg(2),
                                                    noCommonVariance.arg(3), noCommonVariance.arg(4),
-                                                   "The loadings explain no common variance, so ECV is left empty."}
+                                                   "The loadings explain no common variance, so ECV is left empty.",
+                                                   noFactor.arg(1), noFactor.arg(2), noFactor.arg(3), noFactor.arg(4),
+                                                   "F1 has no variables, so its omegas are left empty.",
+                                                   "F2 has no variables, so its omegas are left empty."}
                                     << "ECV\t|Omega hierarchical\t0|Omega total\t0|H\t0";
     // g = 1 makes S infinite: H is 1. By hand: ECV = (1 + 3 * .0625) / (1 + 3 * .25) = 19 / 28;
     // A = 1.75^2 = 3.0625, B = 1.5^2 * .75 = 1.6875, sum u2 = 2.25, D = 7: omega h = 7 / 16,
@@ -180,7 +187,8 @@ void TestSchmidLeiman::undefinedCoefficients_data()
     QTest::newRow("a general loading above 1")
         << QByteArray("1.5 0;0 .5;0 .5;0 .5") << QByteArray(".9 .5")
         << QStringList{"h2 of V1 is above 1, so its u2 is negative.",
-                       "A general-factor loading is above 1 in absolute value, so H is left empty."}
+                       "A general-factor loading is above 1 in absolute value, so H is left empty.",
+                       "The factor determinacy (FD) of g is above 1 (a Heywood case), so it is left empty."}
         << "ECV\t0.67|Omega hierarchical\t0.586046511627907|Omega total\t0.867109634551495|H\t";
     // Loadings of opposite signs cancel in the sums: A = B = 0, sum u2 = -14.5, D < 0. By hand,
     // ECV = (2 * 2.25 + 2 * .0625) / (2 * 9 + 2 * .25) = .25.
@@ -189,7 +197,12 @@ void TestSchmidLeiman::undefinedCoefficients_data()
         << QStringList{"h2 of V1 is above 1, so its u2 is negative.", "h2 of V2 is above 1, so its u2 is negative.",
                        "The variance the loadings imply for the sum score is not positive, so omega hierarchical "
                        "and omega total are left empty.",
-                       "A general-factor loading is above 1 in absolute value, so H is left empty."}
+                       "A general-factor loading is above 1 in absolute value, so H is left empty.",
+                       "The correlation matrix the loadings imply is not positive definite (a Heywood case), so the "
+                       "factor determinacies (FD) are left empty.",
+                       "The variance the loadings imply for the sum of F1's variables is not positive, so its omegas "
+                       "are left empty.",
+                       "A residualized loading on F1* is above 1 in absolute value, so its H is left empty."}
         << "ECV\t0.25|Omega hierarchical\t|Omega total\t|H\t";
 }
 
