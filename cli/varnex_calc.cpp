@@ -4,8 +4,10 @@
 #include "calc/line_ends.h"
 #include "calc/matrix_errors.h"
 #include "calc/schmid_leiman.h"
+#include "calc/report.h"
 #include "calc/schmid_leiman_table.h"
 #include "cli/input_text.h"
+#include "cli/output_file.h"
 #include "varnex_version.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ constexpr int kExitOutputError = 74;
 
 constexpr std::string_view kUsage =
     "Usage: varnex-calc --variables V --factors F --pattern FILE --loadings FILE\n"
-    "                   [--second-order K | --schmid-leiman [--csv]]\n"
+    "                   [--second-order K | [--schmid-leiman [--csv]] [--report FILE]]\n"
     "\n"
     "Prints the influence of the second-order factor on each observed variable: the product of\n"
     "the first-order pattern matrix (V rows of F numbers, in FILE) and the second-order loadings\n"
@@ -52,6 +54,9 @@ constexpr std::string_view kUsage =
     "                    its items, omega, omega hierarchical, H and factor determinacy (FD);\n"
     "                    then PUC; separated by tabs\n"
     "  --csv             with --schmid-leiman: separate the values by commas (CSV)\n"
+    "  --report FILE     also write the whole hierarchical solution, with the inputs, a path\n"
+    "                    diagram and the variance of each variable, to FILE as one\n"
+    "                    self-contained HTML page (written whole or not at all)\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -62,7 +67,8 @@ constexpr std::string_view kUsage =
     "  2   a matrix text is not a matrix of the expected shape, or is larger than 16 MiB\n"
     "  64  bad usage: an unknown or missing option, or a count that is not a whole number\n"
     "  66  a file or standard input could not be read\n"
-    "  74  the output could not be written (a full disk, a closed standard output)\n";
+    "  74  the output or the report could not be written (a full disk, a closed standard\n"
+    "      output, a missing folder)\n";
 
 struct UsageError {
     std::string text;
@@ -74,6 +80,7 @@ struct Options {
     std::string factors;
     std::string pattern;
     std::string loadings;
+    std::string report; // the HTML report's file; empty for none
     std::int64_t secondOrderFactors = 1;
     bool schmidLeiman = false;
     bool csv = false;
@@ -114,7 +121,8 @@ Options parseArguments(int argc, char **argv)
                                         {"factors", &options.factors, true},
                                         {"pattern", &options.pattern, true},
                                         {"loadings", &options.loadings, true},
-                                        {"second-order", &secondOrder, false}};
+                                        {"second-order", &secondOrder, false},
+                                        {"report", &options.report, false}};
     const std::pair<std::string_view, bool *> flagOptions[] = {{"help", &options.help},
                                                                 {"version", &options.version},
                                                                 {"schmid-leiman", &options.schmidLeiman},
@@ -166,8 +174,10 @@ Options parseArguments(int argc, char **argv)
     requireDigits("factors", options.factors);
     if (given.count("second-order"))
         options.secondOrderFactors = wholeNumber("second-order", secondOrder);
-    if (options.schmidLeiman && options.secondOrderFactors != 1)
+    if ((options.schmidLeiman || given.count("report")) && options.secondOrderFactors != 1)
         throw UsageError{"the Schmid-Leiman solution needs one second-order factor (--second-order 1)"};
+    if (given.count("report") && options.report.empty())
+        throw UsageError{"option '--report' needs a file name"};
     if (options.csv && !options.schmidLeiman)
         throw UsageError{"option '--csv' applies to the Schmid-Leiman solution only (--schmid-leiman)"};
     return options;
@@ -242,16 +252,28 @@ int main(int argc, char **argv)
             return kExitStopped;
         }
         const auto &matrices = std::get<InfluenceMatrices>(prepared);
-        if (!options.schmidLeiman) {
-            output = FormatInfluence(matrices);
-        } else {
-            const auto solution = SchmidLeiman(matrices);
-            if (const auto *message = std::get_if<StopMessage>(&solution)) {
+        std::optional<SchmidLeimanSolution> solution;
+        if (options.schmidLeiman || !options.report.empty()) {
+            auto solved = SchmidLeiman(matrices);
+            if (const auto *message = std::get_if<StopMessage>(&solved)) {
                 std::fprintf(stderr, "%s\n", message->text.c_str());
                 return kExitStopped;
             }
+            solution = std::move(std::get<SchmidLeimanSolution>(solved));
+        }
+        if (!options.report.empty()) {
+            const std::string report = FormatReport(
+                {patternSource, pattern, loadingsSource, loadings, matrices, *solution});
+            if (const auto failure = writeFileAtomically(options.report, report)) {
+                std::fprintf(stderr, "varnex-calc: %s\n", failure->c_str());
+                return kExitOutputError;
+            }
+        }
+        if (!options.schmidLeiman) {
+            output = FormatInfluence(matrices);
+        } else {
             const auto format = options.csv ? TableFormat::CommaSeparated : TableFormat::TabSeparated;
-            output = FormatSchmidLeiman(std::get<SchmidLeimanSolution>(solution), format);
+            output = FormatSchmidLeiman(*solution, format);
         }
     } catch (const MatrixException &error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,6 +1,7 @@
 #include "fixtures/schmid_leiman_example.h"
 #include "fixtures/worked_example.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,8 @@ private slots:
     void printsTheSchmidLeimanTable_data();
     void printsTheSchmidLeimanTable();
     void namesVariablesByTheirLabels();
+    void writesTheReportWholeOrNotAtAll_data();
+    void writesTheReportWholeOrNotAtAll();
     void reportsFailedReadsAndWrites_data();
     void reportsFailedReadsAndWrites();
 
@@ -231,6 +234,48 @@ void TestVarnexCalc::namesVariablesByTheirLabels()
     for (const QByteArray &line : output.split('\n').mid(1, 4))
         names << QString::fromUtf8(line.left(line.indexOf(",0."))); // the cell before g
     QCOMPARE(names, (QStringList{"Item 1", "\"q2, reversed\"", "Item 3", "Item 4"}));
+}
+
+void TestVarnexCalc::writesTheReportWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("written") << "report.html" << 0 << QByteArray();
+    QTest::newRow("missing folder") << "absent/report.html" << 74
+                                    << QByteArray("varnex-calc: cannot write 'absent/report.html': No such file or "
+                                                  "directory\n");
+    QTest::newRow("a folder in its place") << "." << 74 << QByteArray("varnex-calc: cannot write '.': ");
+}
+
+void TestVarnexCalc::writesTheReportWholeOrNotAtAll()
+{
+    QFETCH(QString, report);
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const auto [actualStatus, output, actualError] =
+        run({"--variables", "15", "--factors", "5", "--pattern", "pattern.txt", "--loadings", "loadings.txt",
+             "--report", report});
+    QCOMPARE(actualError.left(error.size()), error);
+    QCOMPARE(actualStatus, status);
+    QStringList after = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (status != 0) {
+        QCOMPARE(output, QByteArray()); // nothing printed, and no partial file left
+        QCOMPARE(after, before);
+        return;
+    }
+    QCOMPARE(output, QByteArray(kExampleResult).replace("\r\n", "\n"));
+    QFile file(m_dir.filePath(report));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    QVERIFY(html.startsWith("<!DOCTYPE html>"));
+    QVERIFY(html.endsWith("</html>\n"));
+    file.remove();
+    after = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(after, before);
 }
 
 // Standard input and output that a QProcess cannot give (closed, a directory, a full device), set

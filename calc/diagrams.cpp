@@ -1,0 +1,212 @@
+#include "calc/diagrams.h"
+
+#include "calc/number_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Two decimals, as loadings are published; the tables keep every digit.
+std::string shortNumber(double value)
+{
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.2f", value);
+    std::string text = buffer.data();
+    if (text == "-0.00")
+        text = "0.00";
+    return text;
+}
+
+std::string number(double value)
+{
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
+    return buffer.data();
+}
+
+class SvgWriter {
+public:
+    SvgWriter(double width, double height, const std::string &title)
+    {
+        m_text = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number(width)
+            + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height)
+            + "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" font-size=\"12\">\n<title>"
+            + escapedMarkup(title) + "</title>\n"
+            + "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"7\" "
+              "markerHeight=\"7\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#333\"/></marker></defs>\n"
+            + "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    }
+
+    void line(double x1, double y1, double x2, double y2, const char *colour = "#333", bool arrow = true)
+    {
+        m_text += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\""
+            + number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"1\""
+            + (arrow ? " marker-end=\"url(#arrow)\"" : "") + "/>\n";
+    }
+
+    void ellipse(double cx, double cy, double rx, double ry, const std::string &label)
+    {
+        m_text += "<ellipse cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" rx=\"" + number(rx) + "\" ry=\""
+            + number(ry) + "\" fill=\"#e8f0f8\" stroke=\"#333\"/>\n";
+        text(cx, cy + 4, label, "middle");
+    }
+
+    void box(double x, double y, double width, double height, const char *fill, const std::string &label = {})
+    {
+        m_text += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(width) + "\" height=\""
+            + number(height) + "\" fill=\"" + fill + "\" stroke=\"" + (label.empty() ? "none" : "#333") + "\"/>\n";
+        if (!label.empty())
+            text(x + width / 2, y + height / 2 + 4, label, "middle");
+    }
+
+    void text(double x, double y, const std::string &content, const char *anchor = "start", const char *colour = "#000")
+    {
+        m_text += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\" fill=\""
+            + colour + "\">" + escapedMarkup(content) + "</text>\n";
+    }
+
+    std::string finish() { return m_text + "</svg>\n"; }
+
+private:
+    std::string m_text;
+};
+
+// A label short enough for its box.
+std::string shortened(const std::string &label, std::size_t characters)
+{
+    if (label.size() <= characters)
+        return label;
+    std::size_t cut = characters - 1;
+    while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 sequence
+    return label.substr(0, cut) + "\xE2\x80\xA6";
+}
+
+} // namespace
+
+std::string escapedMarkup(std::string_view text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            // XML allows no control characters but tab and line ends.
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string PathDiagramSvg(const InfluenceMatrices &matrices, const SchmidLeimanSolution &solution)
+{
+    const auto v = static_cast<double>(solution.variables);
+    const auto f = static_cast<double>(solution.factors);
+    constexpr double kRow = 22;         // one variable per row
+    constexpr double kMargin = 20;
+    constexpr double kGeneralX = 70;    // centre of the second-order factor
+    constexpr double kFactorX = 300;    // centre of the first-order factors
+    constexpr double kVariableX = 560;  // left edge of the variables' boxes
+    constexpr double kVariableWidth = 130;
+    const double height = std::max(v * kRow, f * 60) + 2 * kMargin;
+    const double width = kVariableX + kVariableWidth + kMargin;
+    SvgWriter svg(width, height, "Path diagram of the hierarchical model");
+
+    const double generalY = height / 2;
+    const auto factorY = [&](double j) { return kMargin + (j + 0.5) * (height - 2 * kMargin) / f; };
+    const auto variableY = [&](double i) { return kMargin + (i + 0.5) * (height - 2 * kMargin) / v; };
+
+    // Arrows first, so that the shapes lie above them.
+    for (std::int64_t j = 0; j < solution.factors; ++j) {
+        const double y = factorY(double(j));
+        svg.line(kGeneralX + 40, generalY, kFactorX - 42, y);
+        svg.text((kGeneralX + 40 + kFactorX - 42) / 2, (generalY + y) / 2 - 4, shortNumber(matrices.loadings.at(j, 0)),
+                 "middle", "#1a4f8a");
+        for (std::int64_t i = 0; i < solution.variables; ++i) {
+            const double p = matrices.pattern.at(i, j);
+            if (p == 0)
+                continue;
+            const double target = variableY(double(i));
+            svg.line(kFactorX + 42, y, kVariableX, target, "#777");
+            // The coefficient on its arrow, near the head, where the arrows reaching one variable
+            // from different factors lie apart.
+            constexpr double kAlong = 0.8;
+            svg.text(kFactorX + 42 + kAlong * (kVariableX - kFactorX - 42), y + kAlong * (target - y) - 3,
+                     shortNumber(p), "middle", "#8a1a1a");
+        }
+    }
+    svg.ellipse(kGeneralX, generalY, 45, 24, "g");
+    for (std::int64_t j = 0; j < solution.factors; ++j)
+        svg.ellipse(kFactorX, factorY(double(j)), 40, 18, "F" + std::to_string(j + 1));
+    for (std::int64_t i = 0; i < solution.variables; ++i)
+        svg.box(kVariableX, variableY(double(i)) - 8, kVariableWidth, 16, "#fafafa",
+                shortened(solution.variableNames[static_cast<std::size_t>(i)], 18));
+    return svg.finish();
+}
+
+std::string VarianceBarsSvg(const SchmidLeimanSolution &solution)
+{
+    constexpr double kRow = 20;
+    constexpr double kLabelWidth = 150;
+    constexpr double kBarWidth = 400;
+    constexpr double kMargin = 20;
+    constexpr double kLegend = 30;
+    const double height = double(solution.variables) * kRow + 2 * kMargin + kLegend + 16;
+    const double width = kLabelWidth + kBarWidth + 2 * kMargin;
+    SvgWriter svg(width, height, "Variance of each variable");
+
+    const char *colours[] = {"#1a4f8a", "#7fb2e5", "#d9d9d9"};
+    const char *names[] = {"g\xC2\xB2 (general)", "\xCE\xA3s\xC2\xB2 (first-order, residualized)", "u2 (unique)"};
+    for (int k = 0; k < 3; ++k) {
+        svg.box(kMargin + k * 170, kMargin, 12, 12, colours[k]);
+        svg.text(kMargin + k * 170 + 16, kMargin + 11, names[k]);
+    }
+    const double top = kMargin + kLegend;
+    for (std::int64_t i = 0; i < solution.variables; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const double y = top + double(i) * kRow;
+        svg.text(kMargin + kLabelWidth - 8, y + 13, shortened(solution.variableNames[at], 22), "end");
+        const double g2 = solution.general[at] * solution.general[at];
+        double residual = 0;
+        for (std::int64_t j = 0; j < solution.factors; ++j)
+            residual += solution.residualizedAt(i, j) * solution.residualizedAt(i, j);
+        // Parts are drawn as far as the scale goes: a Heywood case (u2 < 0) shows no unique part.
+        double x = kMargin + kLabelWidth;
+        const double end = x + kBarWidth;
+        for (int k = 0; k < 3; ++k) {
+            const double part = k == 0 ? g2 : k == 1 ? residual : solution.uniqueness[at];
+            const double length = std::clamp(part, 0.0, 1.0) * kBarWidth;
+            const double drawn = std::min(length, end - x);
+            if (std::isfinite(drawn) && drawn > 0)
+                svg.box(x, y + 3, drawn, kRow - 6, colours[k]);
+            x += std::max(0.0, drawn);
+        }
+    }
+    // The scale: 0, .5 and 1.
+    const double axis = top + double(solution.variables) * kRow + 4;
+    for (double mark : {0.0, 0.5, 1.0}) {
+        const double x = kMargin + kLabelWidth + mark * kBarWidth;
+        svg.line(x, axis, x, axis + 4, "#333", false);
+        svg.text(x, axis + 16, mark == 0 ? "0" : mark == 1 ? "1" : ".5", "middle");
+    }
+    return svg.finish();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "calc/influence.h"
+#include "calc/schmid_leiman.h"
+
+#include <string>
+
+// The pictures of a hierarchical solution, as SVG documents (plain SVG 1.1, no script, nothing
+// fetched): the report embeds them and the desktop program renders the same text.
+
+// The model as entered: the second-order factor, the first-order factors with their second-order
+// loadings on the arrows, and the variables in one column with their pattern coefficients (an
+// arrow for each coefficient other than 0).
+std::string PathDiagramSvg(const InfluenceMatrices &matrices, const SchmidLeimanSolution &solution);
+
+// One stacked bar per variable: g^2, the residualized part (the sum of s_ij^2) and u2, on a scale
+// from 0 to 1.
+std::string VarianceBarsSvg(const SchmidLeimanSolution &solution);
+
+// Text made safe inside XML and HTML: & < > " and ' as entities, other control characters dropped.
+std::string escapedMarkup(std::string_view text);
