@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,10 +64,12 @@ public:
             text(x + width / 2, y + height / 2 + 4, label, "middle");
     }
 
-    void text(double x, double y, const std::string &content, const char *anchor = "start", const char *colour = "#000")
+    void text(double x, double y, const std::string &content, const char *anchor = "start", const char *colour = "#000",
+              int size = 12)
     {
         m_text += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\" fill=\""
-            + colour + "\">" + escapedMarkup(content) + "</text>\n";
+            + colour + "\"" + (size == 12 ? "" : " font-size=\"" + std::to_string(size) + "\"") + ">"
+            + escapedMarkup(content) + "</text>\n";
     }
 
     std::string finish() { return m_text + "</svg>\n"; }
@@ -119,15 +122,25 @@ std::string escapedMarkup(std::string_view text)
 
 std::string PathDiagramSvg(const InfluenceMatrices &matrices, const SchmidLeimanSolution &solution)
 {
+    // Every arrow into a variable arrives at a point of its own on the box's left edge, with its
+    // coefficient beside the arrowhead, so a row is as tall as the most arrows any variable has.
+    constexpr double kArrival = 11; // between two arrivals at one variable
+    std::int64_t mostArrows = 1;
+    for (std::int64_t i = 0; i < solution.variables; ++i) {
+        std::int64_t arrows = 0;
+        for (std::int64_t j = 0; j < solution.factors; ++j)
+            arrows += matrices.pattern.at(i, j) != 0;
+        mostArrows = std::max(mostArrows, arrows);
+    }
+    const double row = std::max(26.0, kArrival * double(mostArrows) + 10);
     const auto v = static_cast<double>(solution.variables);
     const auto f = static_cast<double>(solution.factors);
-    constexpr double kRow = 22;         // one variable per row
     constexpr double kMargin = 20;
     constexpr double kGeneralX = 70;    // centre of the second-order factor
     constexpr double kFactorX = 300;    // centre of the first-order factors
-    constexpr double kVariableX = 560;  // left edge of the variables' boxes
+    constexpr double kVariableX = 600;  // left edge of the variables' boxes
     constexpr double kVariableWidth = 130;
-    const double height = std::max(v * kRow, f * 60) + 2 * kMargin;
+    const double height = std::max(v * row, f * 60) + 2 * kMargin;
     const double width = kVariableX + kVariableWidth + kMargin;
     SvgWriter svg(width, height, "Path diagram of the hierarchical model");
 
@@ -141,24 +154,24 @@ std::string PathDiagramSvg(const InfluenceMatrices &matrices, const SchmidLeiman
         svg.line(kGeneralX + 40, generalY, kFactorX - 42, y);
         svg.text((kGeneralX + 40 + kFactorX - 42) / 2, (generalY + y) / 2 - 4, shortNumber(matrices.loadings.at(j, 0)),
                  "middle", "#1a4f8a");
-        for (std::int64_t i = 0; i < solution.variables; ++i) {
-            const double p = matrices.pattern.at(i, j);
-            if (p == 0)
-                continue;
-            const double target = variableY(double(i));
-            svg.line(kFactorX + 42, y, kVariableX, target, "#777");
-            // The coefficient on its arrow, near the head, where the arrows reaching one variable
-            // from different factors lie apart.
-            constexpr double kAlong = 0.8;
-            svg.text(kFactorX + 42 + kAlong * (kVariableX - kFactorX - 42), y + kAlong * (target - y) - 3,
-                     shortNumber(p), "middle", "#8a1a1a");
+    }
+    for (std::int64_t i = 0; i < solution.variables; ++i) {
+        std::vector<std::int64_t> sources;
+        for (std::int64_t j = 0; j < solution.factors; ++j)
+            if (matrices.pattern.at(i, j) != 0)
+                sources.push_back(j);
+        for (std::size_t r = 0; r < sources.size(); ++r) {
+            const double arrival = variableY(double(i)) + (double(r) - double(sources.size() - 1) / 2) * kArrival;
+            svg.line(kFactorX + 42, factorY(double(sources[r])), kVariableX, arrival, "#777");
+            svg.text(kVariableX - 12, arrival - 2, shortNumber(matrices.pattern.at(i, sources[r])), "end", "#8a1a1a",
+                     10);
         }
     }
     svg.ellipse(kGeneralX, generalY, 45, 24, "g");
     for (std::int64_t j = 0; j < solution.factors; ++j)
         svg.ellipse(kFactorX, factorY(double(j)), 40, 18, "F" + std::to_string(j + 1));
     for (std::int64_t i = 0; i < solution.variables; ++i)
-        svg.box(kVariableX, variableY(double(i)) - 8, kVariableWidth, 16, "#fafafa",
+        svg.box(kVariableX, variableY(double(i)) - (row - 6) / 2, kVariableWidth, row - 6, "#fafafa",
                 shortened(solution.variableNames[static_cast<std::size_t>(i)], 18));
     return svg.finish();
 }
@@ -176,9 +189,10 @@ std::string VarianceBarsSvg(const SchmidLeimanSolution &solution)
 
     const char *colours[] = {"#1a4f8a", "#7fb2e5", "#d9d9d9"};
     const char *names[] = {"g\xC2\xB2 (general)", "\xCE\xA3s\xC2\xB2 (first-order, residualized)", "u2 (unique)"};
+    const double legendX[] = {0, 140, 380};
     for (int k = 0; k < 3; ++k) {
-        svg.box(kMargin + k * 170, kMargin, 12, 12, colours[k]);
-        svg.text(kMargin + k * 170 + 16, kMargin + 11, names[k]);
+        svg.box(kMargin + legendX[k], kMargin, 12, 12, colours[k]);
+        svg.text(kMargin + legendX[k] + 16, kMargin + 11, names[k]);
     }
     const double top = kMargin + kLegend;
     for (std::int64_t i = 0; i < solution.variables; ++i) {
