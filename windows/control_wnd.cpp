@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -132,6 +133,12 @@ void ControlWnd::CreateControls()
     // Its heading, stacked above it, covers its top 7 pixels: the text starts below them.
     result->document()->setDocumentMargin(8);
     result->setAccessibleName("Varnex Influence");
+    result->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(result, &QWidget::customContextMenuRequested, this, [this, result](QPoint at) {
+        QMenu *menu = createResultContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(result->viewport()->mapToGlobal(at));
+    });
 
     // Clear is created first; Calculate is the default button, activated by Return.
     auto *clear = createButton(content, "Clear");

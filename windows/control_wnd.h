@@ -1,14 +1,18 @@
 #pragma once
 
 #include "menus/menu_window.h"
+#include "windows/hierarchical_solution_wnd.h"
 
 #include <QMainWindow>
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <functional>
 
 class PictureCanvas;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -58,12 +62,26 @@ public:
     bool _AboutMenuItem_Action();
     bool _EditCopy_Action();
 
+    // The result area's context menu: "Hierarchical Solution…" above the standard editing entries,
+    // disabled, with the reason in its text, when the last result has no solution. The caller
+    // owns the menu.
+    QMenu *createResultContextMenu();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // After a result is shown: its Schmid-Leiman solution, for the Hierarchical Solution window,
+    // which follows each new result while it is open.
+    void solveHierarchically(const InfluenceMatrices &matrices, const std::string &patternText,
+                             const std::string &loadingsText);
+    void showHierarchicalSolution();
+
+    std::optional<HierarchicalInput> m_hierarchical;
+    QString m_noSolutionReason;
+
     // After a matrix text could not be read and the report has been read: the step that puts the
     // cursor in the field at fault and selects the entry or line at fault, so that the user can
     // correct it at once. Nothing for any other failure.

@@ -7,6 +7,7 @@
 #include "calc/influence.h"
 #include "calc/line_ends.h"
 #include "calc/matrix_errors.h"
+#include "calc/schmid_leiman.h"
 #include "windows/about_wnd.h"
 #include "windows/beep.h"
 #include "windows/description_wnd.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -73,6 +75,7 @@ void ControlWnd::ClearBtn_Action(QPushButton *)
     SmatrixFld()->setPlainText(QString());
     SmatrixFld()->hide();
     VXtext()->hide();
+    m_hierarchical.reset();
 }
 
 void ControlWnd::CalculateBtn_Action(QPushButton *)
@@ -81,10 +84,10 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     // Its message names the field by the caption the user sees.
     const std::string patternCaption = StaticText3()->text().toStdString();
     const std::string loadingsCaption = StaticText4()->text().toStdString();
+    const std::string patternText = PmatrixFld()->toPlainText().toStdString();
+    const std::string loadingsText = FmatrixFld()->toPlainText().toStdString();
     const auto prepared = PrepareInfluence(Nvariables()->text().toStdString(), Nfactors()->text().toStdString(),
-                                           PmatrixFld()->toPlainText().toStdString(),
-                                           FmatrixFld()->toPlainText().toStdString(), 1,
-                                           {patternCaption, loadingsCaption});
+                                           patternText, loadingsText, 1, {patternCaption, loadingsCaption});
     if (const auto *message = std::get_if<StopMessage>(&prepared)) {
         showMessage(this, QString::fromStdString(message->text));
         return;
@@ -94,6 +97,56 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     // The result ends its lines with CR LF; the text area's own line end is LF.
     SmatrixFld()->setPlainText(
         QString::fromStdString(withLineFeeds(FormatInfluence(std::get<InfluenceMatrices>(prepared)))));
+    solveHierarchically(std::get<InfluenceMatrices>(prepared), patternText, loadingsText);
+}
+
+void ControlWnd::solveHierarchically(const InfluenceMatrices &matrices, const std::string &patternText,
+                                     const std::string &loadingsText)
+{
+    m_hierarchical.reset();
+    try {
+        auto solved = SchmidLeiman(matrices);
+        if (std::holds_alternative<StopMessage>(solved)) {
+            m_noSolutionReason = "a second-order loading is above 1";
+        } else {
+            m_hierarchical = HierarchicalInput{matrices, std::move(std::get<SchmidLeimanSolution>(solved)),
+                                               StaticText3()->text().toStdString(), patternText,
+                                               StaticText4()->text().toStdString(), loadingsText};
+        }
+    } catch (const MatrixException &) {
+        m_noSolutionReason = "the loadings are too large";
+    }
+    // An open window follows each result that has a solution and keeps the last one otherwise.
+    if (m_hierarchical)
+        if (auto *window = instances::openHierarchicalSolutionWnd())
+            window->showSolution(*m_hierarchical);
+}
+
+void ControlWnd::showHierarchicalSolution()
+{
+    if (!m_hierarchical)
+        return;
+    HierarchicalSolutionWnd *window = instances::HierarchicalSolutionWnd();
+    window->showSolution(*m_hierarchical);
+    showInFront(window);
+}
+
+QMenu *ControlWnd::createResultContextMenu()
+{
+    QMenu *menu = SmatrixFld()->createStandardContextMenu();
+    auto *solution = new QAction(menu);
+    solution->setObjectName("HierarchicalSolutionAction");
+    if (m_hierarchical) {
+        solution->setText("Hierarchical Solution\u2026");
+    } else {
+        solution->setText("Hierarchical Solution (" + m_noSolutionReason + ")");
+        solution->setEnabled(false);
+    }
+    connect(solution, &QAction::triggered, this, &ControlWnd::showHierarchicalSolution);
+    QAction *first = menu->actions().value(0);
+    menu->insertAction(first, solution);
+    menu->insertSeparator(first);
+    return menu;
 }
 
 std::function<void()> ControlWnd::showFaultAfterwards(const std::exception &failure)

@@ -3,6 +3,7 @@
 #include "windows/about_wnd.h"
 #include "windows/control_wnd.h"
 #include "windows/description_wnd.h"
+#include "windows/hierarchical_solution_wnd.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -44,6 +45,21 @@ namespace instances {
 {
     static QPointer<::AboutWnd> window;
     return instance(window);
+}
+
+namespace {
+QPointer<::HierarchicalSolutionWnd> g_hierarchicalSolution;
+}
+
+::HierarchicalSolutionWnd *HierarchicalSolutionWnd()
+{
+    return instance(g_hierarchicalSolution);
+}
+
+::HierarchicalSolutionWnd *openHierarchicalSolutionWnd()
+{
+    const bool open = g_hierarchicalSolution && g_hierarchicalSolution->testAttribute(Qt::WA_DeleteOnClose);
+    return open ? g_hierarchicalSolution.data() : nullptr;
 }
 
 } // namespace instances

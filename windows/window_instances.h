@@ -3,6 +3,7 @@
 class AboutWnd;
 class ControlWnd;
 class DescriptionWnd;
+class HierarchicalSolutionWnd;
 class QWidget;
 
 // The one instance of each window. An accessor returns the existing window, shown or hidden, or
@@ -12,6 +13,9 @@ namespace instances {
 ::ControlWnd *ControlWnd();
 ::DescriptionWnd *DescriptionWnd();
 ::AboutWnd *AboutWnd();
+::HierarchicalSolutionWnd *HierarchicalSolutionWnd();
+// The Hierarchical Solution window if it is open; nullptr otherwise (it is not built).
+::HierarchicalSolutionWnd *openHierarchicalSolutionWnd();
 } // namespace instances
 
 // Shows a window and brings it to the front, without waiting for it; a minimised window is

@@ -1,0 +1,191 @@
+#include "fixtures/schmid_leiman_example.h"
+#include "fixtures/worked_example.h"
+#include "gui/gui_test.h"
+#include "windows/control_wnd.h"
+#include "windows/hierarchical_solution_wnd.h"
+
+#include <QAbstractItemModel>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+class TestHierarchicalSolution : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void entryOpensOneWindowThatFollowsTheCalculator();
+    void copyTableGivesEveryDigit();
+    void entryIsDisabledWithoutASolution();
+    void savesWholeOrReports_data();
+    void savesWholeOrReports();
+    void escapeAndCtrlWClose_data();
+    void escapeAndCtrlWClose();
+
+private:
+    // Calculates with the worked example's pattern and these loadings.
+    void calculate(const QString &loadings = QString::fromUtf8(kExampleLoadings));
+    QAction *solutionEntry();
+    HierarchicalSolutionWnd *openSolution();
+
+    ControlWnd *m_calculator = nullptr;
+    std::unique_ptr<QMenu> m_menu;
+};
+
+void TestHierarchicalSolution::init()
+{
+    m_calculator = startWorking();
+}
+
+void TestHierarchicalSolution::cleanup()
+{
+    m_menu.reset();
+    destroyAllWindows();
+}
+
+void TestHierarchicalSolution::calculate(const QString &loadings)
+{
+    m_calculator->Nvariables()->setText("15");
+    m_calculator->Nfactors()->setText("5");
+    m_calculator->PmatrixFld()->setPlainText(QString::fromUtf8(kExamplePattern));
+    m_calculator->FmatrixFld()->setPlainText(loadings);
+    m_calculator->CalculateBtn()->click();
+}
+
+QAction *TestHierarchicalSolution::solutionEntry()
+{
+    m_menu.reset(m_calculator->createResultContextMenu());
+    return m_menu->findChild<QAction *>("HierarchicalSolutionAction");
+}
+
+HierarchicalSolutionWnd *TestHierarchicalSolution::openSolution()
+{
+    QAction *entry = solutionEntry();
+    if (!entry)
+        return nullptr;
+    entry->trigger();
+    return instances::openHierarchicalSolutionWnd();
+}
+
+void TestHierarchicalSolution::entryOpensOneWindowThatFollowsTheCalculator()
+{
+    calculate();
+    QAction *entry = solutionEntry();
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QString::fromUtf8("Hierarchical Solution\u2026"));
+    QVERIFY(entry->isEnabled());
+    QCOMPARE(m_menu->actions().first(), entry); // above the standard editing entries, which stay
+    QVERIFY(m_menu->actions().size() > 5);
+
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), "Hierarchical Solution");
+    auto *variables = window->findChild<QTableView *>();
+    QVERIFY(variables);
+    const QAbstractItemModel *model = variables->model();
+    QCOMPARE(model->rowCount(), 15);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), "g");
+    QCOMPARE(model->index(0, 1).data().toString(), "0.706"); // three decimals shown
+    QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), "0.7055");
+    QCOMPARE(openSolution(), window); // one instance
+
+    // Each successful Calculate updates it: g of V1 with a first loading of .8 is .83 * .8.
+    calculate(".8\n.79\n1.00\n.85\n.55\n");
+    QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), "0.664");
+    // A failed Calculate leaves it as it was.
+    MessageBoxAnswerer answerer;
+    calculate(".8\n.79\n");
+    QTRY_COMPARE(answerer.texts.size(), 1);
+    QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), "0.664");
+    QCOMPARE(instances::openHierarchicalSolutionWnd(), window);
+}
+
+void TestHierarchicalSolution::copyTableGivesEveryDigit()
+{
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QApplication::clipboard()->clear();
+    window->findChild<QPushButton *>("CopyTableBtn")->click();
+    compareTables(QApplication::clipboard()->text(), expectedSchmidLeimanTable('\t'), '\t');
+}
+
+void TestHierarchicalSolution::entryIsDisabledWithoutASolution()
+{
+    calculate(".85\n.79\n1.2\n.85\n.55\n");
+    QVERIFY(m_calculator->SmatrixFld()->isVisible()); // the influences are shown all the same
+    QAction *entry = solutionEntry();
+    QVERIFY(entry);
+    QVERIFY(!entry->isEnabled());
+    QCOMPARE(entry->text(), "Hierarchical Solution (a second-order loading is above 1)");
+}
+
+void TestHierarchicalSolution::savesWholeOrReports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("CSV") << "solution.csv" << false << true;
+    QTest::newRow("report") << "solution.html" << true << true;
+    QTest::newRow("missing folder") << "absent/solution.csv" << false << false;
+}
+
+void TestHierarchicalSolution::savesWholeOrReports()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, report);
+    QFETCH(bool, saved);
+
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(file);
+    MessageBoxAnswerer answerer;
+    QCOMPARE(report ? window->saveReport(path) : window->saveCsv(path), saved);
+    QCOMPARE(QFile::exists(path), saved);
+    if (!saved) {
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(answerer.texts.first().startsWith("Could not save"), qPrintable(answerer.texts.first()));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        return;
+    }
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(written.readAll());
+    if (report) {
+        QVERIFY(text.startsWith("<!DOCTYPE html>"));
+    } else {
+        compareTables(text.replace("\r\n", "\n"), expectedSchmidLeimanTable(','), ',');
+    }
+}
+
+void TestHierarchicalSolution::escapeAndCtrlWClose_data()
+{
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+}
+
+void TestHierarchicalSolution::escapeAndCtrlWClose()
+{
+    QFETCH(QKeyCombination, keys);
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QVERIFY(activate(window));
+    QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
+    QTRY_VERIFY(!instances::openHierarchicalSolutionWnd());
+    QVERIFY(m_calculator->isVisible()); // only that window closed
+}
+
+VARNEX_GUI_TEST_MAIN(TestHierarchicalSolution)
+#include "tst_hierarchical_solution.moc"

@@ -1,0 +1,204 @@
+#include "windows/hierarchical_solution_wnd.h"
+
+#include "calc/diagrams.h"
+#include "calc/line_ends.h"
+#include "calc/report.h"
+#include "calc/schmid_leiman_table.h"
+#include "windows/message_box.h"
+#include "windows/solution_table_model.h"
+#include "windows/window_instances.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QSvgWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableView *createTable(QWidget *parent, SolutionTableModel *model, const QString &name)
+{
+    auto *view = new QTableView(parent);
+    view->setModel(model);
+    view->setAccessibleName(name);
+    view->verticalHeader()->hide();
+    view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+// A picture in a scroll area, at its own size: a diagram of 99 variables is tall.
+QScrollArea *createPicture(QWidget *parent, QSvgWidget *&svg, const QString &name)
+{
+    auto *area = new QScrollArea(parent);
+    svg = new QSvgWidget(area);
+    svg->setAccessibleName(name);
+    area->setWidget(svg);
+    area->setAccessibleName(name);
+    area->setBackgroundRole(QPalette::Base);
+    return area;
+}
+
+void loadPicture(QSvgWidget *svg, const std::string &text)
+{
+    svg->load(QByteArray::fromStdString(text));
+    svg->setFixedSize(svg->sizeHint());
+}
+
+} // namespace
+
+HierarchicalSolutionWnd::HierarchicalSolutionWnd()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Hierarchical Solution");
+    setObjectName("HierarchicalSolutionWnd");
+
+    m_variables = new SolutionTableModel(this);
+    m_factors = new SolutionTableModel(this);
+    auto *tables = new QWidget(this);
+    auto *tablesLayout = new QVBoxLayout(tables);
+    tablesLayout->setContentsMargins(0, 0, 0, 0);
+    tablesLayout->addWidget(createTable(tables, m_variables, "Schmid-Leiman solution by variable"), 3);
+    m_coefficients = new QLabel(tables);
+    m_coefficients->setAccessibleName("Coefficients");
+    m_coefficients->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tablesLayout->addWidget(m_coefficients);
+    tablesLayout->addWidget(createTable(tables, m_factors, "Coefficients by factor"), 2);
+    m_notes = new QLabel(tables);
+    m_notes->setAccessibleName("Notes");
+    m_notes->setWordWrap(true);
+    m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tablesLayout->addWidget(m_notes);
+
+    auto *pictures = new QTabWidget(this);
+    pictures->addTab(createPicture(pictures, m_pathDiagram, "Path diagram"), "Path Diagram");
+    pictures->addTab(createPicture(pictures, m_varianceBars, "Variance of each variable"), "Variance");
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(tables);
+    splitter->addWidget(pictures);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    auto *copy = new QPushButton("Copy Table", this);
+    copy->setObjectName("CopyTableBtn");
+    connect(copy, &QPushButton::clicked, this, &HierarchicalSolutionWnd::copyTable);
+    auto *saveCsvButton = new QPushButton("Save CSV\u2026", this);
+    saveCsvButton->setObjectName("SaveCsvBtn");
+    connect(saveCsvButton, &QPushButton::clicked, this, [this] {
+        chooseAndSave("Save CSV", "CSV files (*.csv)", ".csv", &HierarchicalSolutionWnd::saveCsv);
+    });
+    auto *saveReportButton = new QPushButton("Save Report\u2026", this);
+    saveReportButton->setObjectName("SaveReportBtn");
+    connect(saveReportButton, &QPushButton::clicked, this, [this] {
+        chooseAndSave("Save Report", "HTML files (*.html)", ".html", &HierarchicalSolutionWnd::saveReport);
+    });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addWidget(saveCsvButton);
+    buttons->addWidget(saveReportButton);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    resize(1100, 720);
+
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    // Ctrl+Q quits the program here as in every window.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this, &quitProgram);
+}
+
+void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
+{
+    m_input = input;
+    // The table's text, with every digit, is split where it has empty lines: the variables, the
+    // coefficients, the factors (with PUC), the notes.
+    QList<QList<QStringList>> sections{{}};
+    for (const QString &line : tableText().split('\n')) {
+        if (line.isEmpty()) {
+            if (!sections.last().isEmpty())
+                sections.append(QList<QStringList>());
+            continue;
+        }
+        sections.last().append(line.split('\t'));
+    }
+    const auto section = [&sections](qsizetype at) { return at < sections.size() ? sections[at] : QList<QStringList>(); };
+    m_variables->setRows(section(0));
+    QStringList coefficients;
+    for (const QStringList &row : section(1))
+        coefficients << row.value(0) + " " + row.value(1);
+    m_coefficients->setText(coefficients.join("    "));
+    m_factors->setRows(section(2));
+    QStringList notes;
+    for (const QStringList &row : section(3))
+        notes << row.join('\t');
+    m_notes->setText(notes.join('\n'));
+    m_notes->setVisible(!notes.isEmpty());
+
+    loadPicture(m_pathDiagram, PathDiagramSvg(input.matrices, input.solution));
+    loadPicture(m_varianceBars, VarianceBarsSvg(input.solution));
+}
+
+QString HierarchicalSolutionWnd::tableText() const
+{
+    if (!m_input)
+        return {};
+    return QString::fromStdString(withLineFeeds(FormatSchmidLeiman(m_input->solution, TableFormat::TabSeparated)));
+}
+
+void HierarchicalSolutionWnd::copyTable()
+{
+    QApplication::clipboard()->setText(tableText());
+}
+
+void HierarchicalSolutionWnd::chooseAndSave(const QString &caption, const QString &filter, const QString &suffix,
+                                            bool (HierarchicalSolutionWnd::*save)(const QString &))
+{
+    QString path = QFileDialog::getSaveFileName(this, caption, "hierarchical-solution" + suffix, filter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(suffix, Qt::CaseInsensitive) && !QFileInfo(path).fileName().contains('.'))
+        path += suffix;
+    (this->*save)(path);
+}
+
+bool HierarchicalSolutionWnd::saveText(const QString &path, const QByteArray &content)
+{
+    // QSaveFile writes beside the file and replaces it only when everything was written.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        showMessage(this, QString("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool HierarchicalSolutionWnd::saveCsv(const QString &path)
+{
+    if (!m_input)
+        return false;
+    return saveText(path, QByteArray::fromStdString(FormatSchmidLeiman(m_input->solution, TableFormat::CommaSeparated)));
+}
+
+bool HierarchicalSolutionWnd::saveReport(const QString &path)
+{
+    if (!m_input)
+        return false;
+    return saveText(path, QByteArray::fromStdString(FormatReport({m_input->patternName, m_input->patternText,
+                                                                  m_input->loadingsName, m_input->loadingsText,
+                                                                  m_input->matrices, m_input->solution})));
+}

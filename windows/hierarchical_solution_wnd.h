@@ -1,0 +1,59 @@
+#pragma once
+
+#include "calc/influence.h"
+#include "calc/schmid_leiman.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QLabel;
+class QSvgWidget;
+class QTableView;
+class SolutionTableModel;
+
+// What the Hierarchical Solution window shows: the solution, and what it was computed from, under
+// the names the user knows the two matrices by (for the report).
+struct HierarchicalInput {
+    InfluenceMatrices matrices;
+    SchmidLeimanSolution solution;
+    std::string patternName;
+    std::string patternText;
+    std::string loadingsName;
+    std::string loadingsText;
+};
+
+// The Schmid-Leiman solution of the calculator's last result: the table of the variables (three
+// decimals shown, every digit copied and saved), the coefficients, the per-factor block, the
+// notes, the path diagram and the variance bars (the report's own SVG), and the buttons that copy
+// the table and save it or the report.
+class HierarchicalSolutionWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    HierarchicalSolutionWnd();
+
+    void showSolution(const HierarchicalInput &input);
+
+    // The whole table, tab-separated with every digit and LF line ends, as Copy Table gives it.
+    QString tableText() const;
+    // Write the table as CSV, or the report, to `path` whole or not at all; a failure is shown in
+    // a message box and gives false.
+    bool saveCsv(const QString &path);
+    bool saveReport(const QString &path);
+
+private:
+    void copyTable();
+    void chooseAndSave(const QString &caption, const QString &filter, const QString &suffix,
+                       bool (HierarchicalSolutionWnd::*save)(const QString &));
+    bool saveText(const QString &path, const QByteArray &content);
+
+    std::optional<HierarchicalInput> m_input;
+    SolutionTableModel *m_variables = nullptr;
+    SolutionTableModel *m_factors = nullptr;
+    QLabel *m_coefficients = nullptr;
+    QLabel *m_notes = nullptr;
+    QSvgWidget *m_pathDiagram = nullptr;
+    QSvgWidget *m_varianceBars = nullptr;
+};
