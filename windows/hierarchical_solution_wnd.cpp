@@ -36,6 +36,8 @@ QTableView *createTable(QWidget *parent, SolutionTableModel *model, const QStrin
     view->verticalHeader()->hide();
     view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return view;
 }
 
@@ -139,8 +141,11 @@ void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
     const auto section = [&sections](qsizetype at) { return at < sections.size() ? sections[at] : QList<QStringList>(); };
     m_variables->setRows(section(0));
     QStringList coefficients;
-    for (const QStringList &row : section(1))
-        coefficients << row.value(0) + " " + row.value(1);
+    for (const QStringList &row : section(1)) {
+        bool isNumber = false;
+        const double value = row.value(1).toDouble(&isNumber);
+        coefficients << row.value(0) + " " + (isNumber ? QString::number(value, 'f', 3) : QString("(none)"));
+    }
     m_coefficients->setText(coefficients.join("    "));
     m_factors->setRows(section(2));
     QStringList notes;

@@ -20,7 +20,7 @@ PID=""
 
 # Positions in the calculator window, from the top-left corner of its content (below the menu bar).
 MENU_BAR=19
-NVARIABLES="214 222"; PMATRIX="150 370"; FMATRIX="390 370"; SMATRIX="560 370"
+NVARIABLES="214 222"; PMATRIX="150 370"; FMATRIX="390 370"; SMATRIX="560 370"; SMATRIX_X=560; SMATRIX_Y=370
 CALCULATE="60 527"; HELP="310 523"
 
 cleanup() {
@@ -310,6 +310,33 @@ huge_paste_is_refused() {
     expect_exit 0
 }
 
+# The result's context menu opens the Hierarchical Solution window, whose Copy Table puts the
+# whole table, every digit, on the clipboard.
+hierarchical_solution() {
+    start_to_calculator || return
+    local c=$CALC
+    xdotool type --delay 60 "15"; press Tab
+    xdotool type --delay 60 "5"; press Tab
+    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
+    click_at "$c" $FMATRIX
+    set_clipboard "$EXAMPLE/loadings.txt"; press ctrl+v
+    click_at "$c" $CALCULATE
+    xdotool mousemove --window "$c" $SMATRIX_X $((SMATRIX_Y + MENU_BAR)) click 3; sleep 0.5
+    press Down Return
+    local h; h=$(wait_for_window '^Hierarchical Solution$' 1100) || { fail "no Hierarchical Solution window"; return; }
+    check "the window is in front" [ "$(xdotool getactivewindow)" = "$h" ]
+    # Copy Table, the first button at the bottom left.
+    local height; height=$(xdotool getwindowgeometry "$h" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    xdotool mousemove --window "$h" 50 $((height - 22)) click 1; sleep 0.3
+    check "Copy Table copied the table" grep -q $'^V1\t0.7055\t0.437229630743389\t0\t0\t0\t0\t0.6889\t0.3111\t0.7225\tF1$' <(clipboard)
+    check "with the factors' block" grep -q $'^PUC\t0.828571428571429$' <(clipboard)
+    [ -n "${SCREENSHOTS:-}" ] && import -window "$h" "$SCREENSHOTS/hierarchical-solution-window.png"
+    press Escape
+    check "Escape closes it" [ "$(count_named '^Hierarchical Solution$')" = 0 ]
+    press ctrl+q
+    expect_exit 0
+}
+
 closing_calculator_ends_program() {
     start_to_calculator --unknown-option -style windows || return # start arguments change nothing
     local c=$CALC
@@ -342,6 +369,7 @@ run closing_calculator_ends_program
 run escape_hides_the_about_box
 run minimised_windows_come_back
 run huge_paste_is_refused
+run hierarchical_solution
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
