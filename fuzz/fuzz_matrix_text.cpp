@@ -4,10 +4,12 @@
 // failure's stretch lies within the text; and the Schmid-Leiman table never shows a value that
 // is not a number.
 
+#include "calc/diagrams.h"
 #include "calc/influence.h"
 #include "calc/matrix.h"
 #include "calc/matrix_errors.h"
 #include "calc/matrix_text.h"
+#include "calc/report.h"
 #include "calc/schmid_leiman.h"
 #include "calc/schmid_leiman_table.h"
 
@@ -56,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (const auto *table = std::get_if<SchmidLeimanSolution>(&solution)) {
                 const std::string text = FormatSchmidLeiman(*table, TableFormat::CommaSeparated);
                 if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
+                    __builtin_trap();
+                // The pictures draw only finite numbers, and the report holds no markup of the text.
+                const std::string pictures = PathDiagramSvg(*matrices, *table) + VarianceBarsSvg(*table);
+                if (pictures.find("nan") != std::string::npos || pictures.find("inf") != std::string::npos)
+                    __builtin_trap();
+                const std::string report = FormatReport({"pattern", pattern, "loadings", loadings, *matrices, *table});
+                if (report.find("<script") != std::string::npos)
                     __builtin_trap();
             }
         }

@@ -63,8 +63,8 @@ public:
     bool _EditCopy_Action();
 
     // The result area's context menu: "Hierarchical Solution…" above the standard editing entries,
-    // disabled, with the reason in its text, when the last result has no solution. The caller
-    // owns the menu.
+    // disabled, with the reason in its text, when the last result has no solution. The menu is a
+    // child of the result area; the caller deletes it, or lets it delete itself when it closes.
     QMenu *createResultContextMenu();
 
 protected:

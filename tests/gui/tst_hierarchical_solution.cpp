@@ -27,6 +27,7 @@ private slots:
     void savesWholeOrReports();
     void escapeAndCtrlWClose_data();
     void escapeAndCtrlWClose();
+    void ctrlQQuits();
 
 private:
     // Calculates with the worked example's pattern and these loadings.
@@ -35,7 +36,7 @@ private:
     HierarchicalSolutionWnd *openSolution();
 
     ControlWnd *m_calculator = nullptr;
-    std::unique_ptr<QMenu> m_menu;
+    QPointer<QMenu> m_menu; // a child of the result area, so gone with the calculator
 };
 
 void TestHierarchicalSolution::init()
@@ -45,7 +46,7 @@ void TestHierarchicalSolution::init()
 
 void TestHierarchicalSolution::cleanup()
 {
-    m_menu.reset();
+    delete m_menu.data();
     destroyAllWindows();
 }
 
@@ -60,7 +61,8 @@ void TestHierarchicalSolution::calculate(const QString &loadings)
 
 QAction *TestHierarchicalSolution::solutionEntry()
 {
-    m_menu.reset(m_calculator->createResultContextMenu());
+    delete m_menu.data();
+    m_menu = m_calculator->createResultContextMenu();
     return m_menu->findChild<QAction *>("HierarchicalSolutionAction");
 }
 
@@ -185,6 +187,16 @@ void TestHierarchicalSolution::escapeAndCtrlWClose()
     QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
     QTRY_VERIFY(!instances::openHierarchicalSolutionWnd());
     QVERIFY(m_calculator->isVisible()); // only that window closed
+}
+
+void TestHierarchicalSolution::ctrlQQuits()
+{
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QVERIFY(activate(window));
+    QCOMPARE(exitStatusOf([window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); }), 0);
+    QVERIFY(!instances::openHierarchicalSolutionWnd());
 }
 
 VARNEX_GUI_TEST_MAIN(TestHierarchicalSolution)
