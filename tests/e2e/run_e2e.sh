@@ -20,7 +20,7 @@ PID=""
 
 # Positions in the calculator window, from the top-left corner of its content (below the menu bar).
 MENU_BAR=19
-NVARIABLES="214 222"; PMATRIX="150 370"; FMATRIX="390 370"; SMATRIX="560 370"; SMATRIX_X=560; SMATRIX_Y=370
+NVARIABLES="214 222"; PMATRIX="150 370"; FMATRIX="390 370"; SMATRIX="560 370"
 CALCULATE="60 527"; HELP="310 523"
 
 cleanup() {
@@ -34,6 +34,10 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $scenario: $*"; failures=$((failures + 1)); }
 not() { ! "$@"; }
+eventually() { # a command that must succeed within five seconds
+    for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
 check() { # description, then a command that must succeed
     local what=$1; shift
     "$@" || fail "$what"
@@ -120,6 +124,17 @@ start_to_calculator() {
     CALC=$(calculator) || { fail "no calculator window"; return 1; }
 }
 
+# Types the counts, pastes the two matrices of the worked example and presses Calculate.
+calculate_worked_example() {
+    local c=$1
+    xdotool type --delay 60 "15"; press Tab
+    xdotool type --delay 60 "5"; press Tab
+    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
+    click_at "$c" $FMATRIX
+    set_clipboard "$EXAMPLE/loadings.txt"; press ctrl+v
+    click_at "$c" $CALCULATE
+}
+
 run() {
     scenario=$1
     local before=$failures
@@ -161,12 +176,7 @@ splash_then_timer() {
 worked_example() {
     start_to_calculator || return
     local c=$CALC
-    xdotool type --delay 60 "15"; press Tab
-    xdotool type --delay 60 "5"; press Tab
-    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
-    click_at "$c" $FMATRIX
-    set_clipboard "$EXAMPLE/loadings.txt"; press ctrl+v
-    click_at "$c" $CALCULATE
+    calculate_worked_example "$c"
     click_at "$c" $SMATRIX
     press ctrl+a ctrl+c
     check "the clipboard holds the 15 result lines" [ "$(clipboard)" = "$(cat "$EXAMPLE/result.txt")" ]
@@ -315,13 +325,9 @@ huge_paste_is_refused() {
 hierarchical_solution() {
     start_to_calculator || return
     local c=$CALC
-    xdotool type --delay 60 "15"; press Tab
-    xdotool type --delay 60 "5"; press Tab
-    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
-    click_at "$c" $FMATRIX
-    set_clipboard "$EXAMPLE/loadings.txt"; press ctrl+v
-    click_at "$c" $CALCULATE
-    xdotool mousemove --window "$c" $SMATRIX_X $((SMATRIX_Y + MENU_BAR)) click 3; sleep 0.5
+    sleep 4 # the splash's timer brings the calculator to the front once more when it fires
+    calculate_worked_example "$c"
+    xdotool mousemove --window "$c" ${SMATRIX% *} $((${SMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
     press Down Return
     local h; h=$(wait_for_window '^Hierarchical Solution$' 1100) || { fail "no Hierarchical Solution window"; return; }
     check "the window is in front" [ "$(xdotool getactivewindow)" = "$h" ]
@@ -332,7 +338,8 @@ hierarchical_solution() {
     check "with the factors' block" grep -q $'^PUC\t0.828571428571429$' <(clipboard)
     [ -n "${SCREENSHOTS:-}" ] && import -window "$h" "$SCREENSHOTS/hierarchical-solution-window.png"
     press Escape
-    check "Escape closes it" [ "$(count_named '^Hierarchical Solution$')" = 0 ]
+    no_solution_window() { [ "$(count_named '^Hierarchical Solution$')" = 0 ]; }
+    check "Escape closes it" eventually no_solution_window
     press ctrl+q
     expect_exit 0
 }
