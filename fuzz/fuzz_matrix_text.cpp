@@ -55,16 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (const auto *matrices = std::get_if<InfluenceMatrices>(&prepared)) {
             (void)FormatInfluence(*matrices);
             const auto solution = SchmidLeiman(*matrices);
-            if (const auto *table = std::get_if<SchmidLeimanSolution>(&solution)) {
-                const std::string text = FormatSchmidLeiman(*table, TableFormat::CommaSeparated);
-                if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
-                    __builtin_trap();
-                // The pictures draw only finite numbers, and the report holds no markup of the text.
-                const std::string pictures = PathDiagramSvg(*matrices, *table) + VarianceBarsSvg(*table);
-                if (pictures.find("nan") != std::string::npos || pictures.find("inf") != std::string::npos)
-                    __builtin_trap();
-                const std::string report = FormatReport({"pattern", pattern, "loadings", loadings, *matrices, *table});
+            if (const auto *solved = std::get_if<SchmidLeimanSolution>(&solution)) {
+                // The report holds no markup of the text it shows.
+                const std::string report = FormatReport({"pattern", pattern, "loadings", loadings, *matrices, *solved});
                 if (report.find("<script") != std::string::npos)
+                    __builtin_trap();
+                // The table and the pictures show only finite numbers. The variables' names are
+                // the text's labels, which may spell anything, so they and the notes that name
+                // them are set aside first.
+                SchmidLeimanSolution table = *solved;
+                for (std::size_t i = 0; i < table.variableNames.size(); ++i)
+                    table.variableNames[i] = "V" + std::to_string(i + 1);
+                table.notes.clear();
+                const std::string shown = FormatSchmidLeiman(table, TableFormat::CommaSeparated)
+                    + PathDiagramSvg(*matrices, table) + VarianceBarsSvg(table);
+                if (shown.find("nan") != std::string::npos || shown.find("inf") != std::string::npos)
                     __builtin_trap();
             }
         }
