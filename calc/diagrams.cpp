@@ -36,17 +36,27 @@ public:
         m_text = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number(width)
             + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height)
             + "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" font-size=\"12\">\n<title>"
-            + escapedMarkup(title) + "</title>\n"
-            + "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"7\" "
-              "markerHeight=\"7\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" fill=\"#333\"/></marker></defs>\n"
-            + "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+            + escapedMarkup(title) + "</title>\n" + "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     }
 
+    // A line, with an arrowhead at its end unless `arrow` is false. The head is a triangle of its
+    // own rather than an SVG marker, which Qt's SVG renderer (SVG Tiny) would leave out.
     void line(double x1, double y1, double x2, double y2, const char *colour = "#333", bool arrow = true)
     {
         m_text += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\""
-            + number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"1\""
-            + (arrow ? " marker-end=\"url(#arrow)\"" : "") + "/>\n";
+            + number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"1\"/>\n";
+        const double length = std::hypot(x2 - x1, y2 - y1);
+        if (!arrow || length == 0)
+            return;
+        constexpr double kHead = 8;
+        constexpr double kHalfWidth = 3.5;
+        const double ux = (x2 - x1) / length;
+        const double uy = (y2 - y1) / length;
+        const double bx = x2 - kHead * ux;
+        const double by = y2 - kHead * uy;
+        m_text += "<polygon class=\"arrowhead\" points=\"" + number(x2) + "," + number(y2) + " "
+            + number(bx - kHalfWidth * uy) + "," + number(by + kHalfWidth * ux) + " " + number(bx + kHalfWidth * uy)
+            + "," + number(by - kHalfWidth * ux) + "\" fill=\"" + colour + "\"/>\n";
     }
 
     void ellipse(double cx, double cy, double rx, double ry, const std::string &label)

@@ -36,9 +36,11 @@ void TestReport::showsEverythingAndFetchesNothing()
                                  "<th>Omega hierarchical</th>", "<td>F3</td><td>3</td>", "Hancock &amp; Mueller (2001)",
                                  "First-Order Pattern Matrix</h3>", "<pre>.83\t.00"})
         QVERIFY2(report.contains(QLatin1String(expected)), expected);
-    // An arrow for each coefficient other than 0: 18 in the worked example, and one per factor.
+    // An arrow for each coefficient other than 0: 18 in the worked example, and one per factor;
+    // each with its head.
     QCOMPARE(report.count("stroke=\"#777\""), 18);
-    QCOMPARE(report.count("stroke=\"#333\" stroke-width=\"1\" marker-end"), 5);
+    QCOMPARE(report.count("<line") - report.count("stroke=\"#777\"") - 3, 5); // less the scale's 3 marks
+    QCOMPARE(report.count("class=\"arrowhead\""), 18 + 5);
     // Nothing that runs or loads: no script, no link, and no address but the SVG namespace.
     QVERIFY(!report.contains("<script", Qt::CaseInsensitive));
     QVERIFY(!report.contains("<link", Qt::CaseInsensitive));
