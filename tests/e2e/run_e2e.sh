@@ -124,6 +124,10 @@ start_to_calculator() {
     CALC=$(calculator) || { fail "no calculator window"; return 1; }
 }
 
+# The splash's timer fires 4 s after the start, once: it brings the calculator to the front, and
+# from then on the About box has no time limit. Scenarios about which window is in front wait for it.
+wait_out_splash_timer() { sleep 4; }
+
 # Types the counts, pastes the two matrices of the worked example and presses Calculate.
 calculate_worked_example() {
     local c=$1
@@ -222,7 +226,7 @@ one_description_window() {
 about_command_and_activation() {
     start_to_calculator || return
     local c=$CALC
-    sleep 4 # the splash's timer has fired: from now on the About box has no time limit
+    wait_out_splash_timer
     choose_from_window_menu "$c" 2
     local s; s=$(splash) || { fail "About Varnex showed no About window"; return; }
     sleep 5
@@ -253,7 +257,7 @@ quit_from_each_window() {
 escape_hides_the_about_box() {
     start_to_calculator || return
     local c=$CALC
-    sleep 4
+    wait_out_splash_timer
     choose_from_window_menu "$c" 2
     splash >/dev/null || { fail "About Varnex showed no About window"; return; }
     press Escape
@@ -272,7 +276,7 @@ escape_hides_the_about_box() {
 minimised_windows_come_back() {
     start_to_calculator || return
     local c=$CALC
-    sleep 4 # the splash's timer brings the calculator to the front once more when it fires
+    wait_out_splash_timer
     click_at "$c" $HELP
     local d; d=$(wait_for_window '^Description$' 450) || { fail "no Description window"; return; }
     xdotool windowminimize --sync "$d"; sleep 0.3
@@ -325,7 +329,7 @@ huge_paste_is_refused() {
 hierarchical_solution() {
     start_to_calculator || return
     local c=$CALC
-    sleep 4 # the splash's timer brings the calculator to the front once more when it fires
+    wait_out_splash_timer
     calculate_worked_example "$c"
     xdotool mousemove --window "$c" ${SMATRIX% *} $((${SMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
     press Down Return
