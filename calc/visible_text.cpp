@@ -1,5 +1,7 @@
 #include "calc/visible_text.h"
 
+#include "calc/utf8.h"
+
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -15,37 +17,6 @@ bool isInvisible(char32_t c)
         || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000
         || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFB)
         || (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-// Decodes one UTF-8 sequence at the start of `s`; nullopt for a byte that starts no valid one.
-std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view s)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80)
-        return std::pair{char32_t(lead), std::size_t(1)};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return std::nullopt;
-        c = (c << 6) | (byte(i) & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return std::nullopt;
-    return std::pair{c, length};
 }
 
 } // namespace

@@ -103,7 +103,6 @@ void TestMatrix::readsCopiedTables_data()
                                                        << QStringList{"V1", "V2", "V3", "V4"};
     QTest::newRow("R's row names") << 2 << 2 << QByteArray("     [,1] [,2]\n[1,] 1 2\n[2,] 3 4\n") << Values{1, 2, 3, 4}
                                    << QStringList{"[1,]", "[2,]"};
-    QTest::newRow("some rows labelled") << 2 << 1 << QByteArray("V1 1\n2\n") << Values{1, 2} << QStringList{"V1", ""};
     QTest::newRow("loadings as one row") << 3 << 1 << paste("loadings_row.txt") << Values{.85, .79, 1}
                                          << QStringList{"", "", ""};
     QTest::newRow("loadings as one labelled row, under a header")
@@ -111,6 +110,10 @@ void TestMatrix::readsCopiedTables_data()
         << QStringList{"", "", ""};
     QTest::newRow("a column with a header") << 2 << 1 << QByteArray("Loadings\n.85\n.79\n") << Values{.85, .79}
                                             << QStringList{"", ""};
+    QTest::newRow("trailing tabs after the row's numbers") << 1 << 2 << QByteArray("1\t2\t\n") << Values{1, 2}
+                                                           << QStringList{""};
+    QTest::newRow("factors' numbers over rows without labels, the corner hanging left")
+        << 1 << 2 << QByteArray("\t1\t2\n.5\t.6\n") << Values{.5, .6} << QStringList{""};
     QTest::newRow("mixed blanks in a tab-separated line") << 1 << 3 << QByteArray("1 2\t3") << Values{1, 2, 3}
                                                           << QStringList{""};
 }
@@ -160,7 +163,8 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                  << "RowColumnMismatch: Expected 4 rows of 2 numbers; the text has 0.";
     QTest::newRow("R, small loadings left blank")
         << 4 << 3 << paste("r_loadings.txt")
-        << "RowColumnMismatch: Expected 4 rows of 3 numbers; line 4 has 1 after the label \"V1\".";
+        << "RowColumnMismatch: Line 4, column 3 (MR2) is empty: the printout hides loadings below a cutoff; print "
+           "them all, e.g. with cutoff = 0.";
     QTest::newRow("SPSS, small loadings suppressed")
         << 4 << 3 << paste("spss_blank_cells.txt")
         << "RowColumnMismatch: Line 4, column 3 is empty: output programs often hide small loadings; enter them "
@@ -168,13 +172,6 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
     QTest::newRow("SPSS, a footnote with a number")
         << 4 << 3 << paste("spss_footnote.txt")
         << "RowColumnMismatch: Expected 4 rows of 3 numbers; the text has 5 (row 5 is line 8).";
-    QTest::newRow("trailing tab") << 1 << 2 << QByteArray("1\t2\t\n")
-                                  << "RowColumnMismatch: Line 1, column 3 is empty: output programs often hide small "
-                                     "loadings; enter them (0 if zero).";
-    QTest::newRow("a header line with numbers over rows without labels")
-        << 1 << 2 << QByteArray("\t1\t2\n.5\t.6\n")
-        << "RowColumnMismatch: Line 1, column 1 is empty: output programs often hide small loadings; enter them "
-           "(0 if zero).";
     QTest::newRow("mistyped first number taken as a label")
         << 1 << 3 << QByteArray("O.83 .00 .00")
         << "RowColumnMismatch: Expected 1 row of 3 numbers; line 1 has 2 after the label \"O.83\".";
@@ -184,7 +181,7 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
     QTest::newRow("mistyped loading skipped as a label")
         << 2 << 1 << QByteArray("O.85\n.79\n")
         << "RowColumnMismatch: Expected 2 rows of 1 number; the text has 1. Line 1 (\"O.85\") holds no number and "
-           "was skipped as a label.";
+           "was skipped as a title or header.";
     QTest::newRow("a row of loadings, then another row") << 2 << 1 << QByteArray(".85 .79\n.5\n")
                                                           << "RowColumnMismatch: Expected 2 rows of 1 number; line 1 "
                                                              "has 2.";

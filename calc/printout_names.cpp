@@ -1,0 +1,65 @@
+#include "calc/printout_names.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace {
+
+// Lower case, with each run of blanks as one space.
+std::string normalized(std::string_view text)
+{
+    std::string result;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            blank = !result.empty();
+            continue;
+        }
+        if (blank)
+            result += ' ';
+        blank = false;
+        result += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    return result;
+}
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N> &names, std::string_view text)
+{
+    const std::string name = normalized(text);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+constexpr std::array<std::string_view, 22> kSummaryRows = {
+    "ss loadings", "proportion var", "cumulative var", "proportion explained", "cumulative proportion",
+    "eigenvalue", "eigenvalues", "initial eigenvalues", "sum", "sum of squares", "sum of squared loadings",
+    "ss", "% of variance", "% variance", "cumulative %", "cumulative", "variance", "variance explained",
+    "explained variance", "proportion of variance", "total", "total variance"};
+
+constexpr std::array<std::string_view, 12> kStatisticColumns = {
+    "h2", "u2", "p2", "com", "complexity", "communality", "communalities", "uniqueness", "uniquenesses",
+    "item", "h\xC2\xB2", "u\xC2\xB2"};
+
+constexpr std::array<std::string_view, 14> kEstimationColumns = {
+    "std.err", "se", "z-value", "z value", "p(>|z|)", "pvalue", "p-value", "ci.lower", "ci.upper",
+    "std.lv", "std.all", "std.nox", "std.error", "est.std"};
+
+constexpr std::array<std::string_view, 6> kFactorWords = {"factor", "factors", "component", "components",
+                                                          "dimension", "dimensions"};
+
+} // namespace
+
+bool isSummaryRowName(std::string_view label)
+{
+    std::string name = normalized(label);
+    while (!name.empty() && name.back() == ':')
+        name.pop_back();
+    return std::find(kSummaryRows.begin(), kSummaryRows.end(), name) != kSummaryRows.end();
+}
+
+bool isStatisticColumnName(std::string_view name) { return among(kStatisticColumns, name); }
+
+bool isEstimationColumnName(std::string_view name) { return among(kEstimationColumns, name); }
+
+bool isFactorWord(std::string_view word) { return among(kFactorWords, word); }

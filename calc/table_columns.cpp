@@ -1,0 +1,409 @@
+#include "calc/table_columns.h"
+
+#include <algorithm>
+
+namespace {
+
+class ColumnPlacer {
+public:
+    ColumnPlacer(const TextLines &text, TableBlock &block) : m_text(text), m_block(block) {}
+
+    void place()
+    {
+        switch (line(m_block.rowLines.front()).layout) {
+        case LineLayout::Tabbed:
+        case LineLayout::Piped:
+            placeSeparated();
+            break;
+        default:
+            if (!placeAligned())
+                placeByOrder();
+            break;
+        }
+    }
+
+private:
+    const TextLine &line(std::size_t index) const { return m_text.lines[index]; }
+    const Cell &cell(std::size_t index) const { return m_text.cells[index]; }
+    std::size_t cellIndex(const TextLine &l, std::size_t k) const { return l.firstCell + k; }
+
+    std::string_view textOf(const Cell &c) const
+    {
+        if (c.entryCount == 0)
+            return {};
+        const Entry &first = m_text.entries[c.firstEntry];
+        const Entry &last = m_text.entries[c.firstEntry + c.entryCount - 1];
+        return {first.text.data(), static_cast<std::size_t>(last.text.data() + last.text.size() - first.text.data())};
+    }
+
+    bool isWords(const Cell &c) const
+    {
+        for (std::size_t i = c.firstEntry; i < c.firstEntry + c.entryCount; ++i)
+            if (isNumeric(m_text.entries[i].kind))
+                return false;
+        return c.entryCount > 0;
+    }
+
+    // A whole number written with digits only ("7"), or as an enumeration ("7.").
+    bool isWholeNumber(const Cell &c, long long *value = nullptr) const
+    {
+        if (c.entryCount != 1)
+            return false;
+        std::string_view t = m_text.entries[c.firstEntry].text;
+        if (!t.empty() && t.back() == '.')
+            t.remove_suffix(1);
+        if (t.empty() || t.size() > 9 || !std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return false;
+        if (value)
+            *value = std::stoll(std::string(t));
+        return true;
+    }
+
+    // Rows aligned with blanks: each column is a stretch of screen columns that the rows' entries
+    // cover, apart from the next by a screen column that no entry covers. False when a row has two
+    // entries in one such stretch, or a label word reaching into one: the text is not aligned.
+    bool placeAligned()
+    {
+        std::vector<std::pair<int, int>> spans;
+        for (std::size_t r = 0; r < m_block.rowLines.size(); ++r) {
+            const TextLine &l = line(m_block.rowLines[r]);
+            for (std::size_t k = m_block.leads[r]; k < l.cellCount; ++k)
+                spans.emplace_back(cell(cellIndex(l, k)).column, cell(cellIndex(l, k)).endColumn);
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<TableColumn> columns;
+        for (const auto &[begin, end] : spans) {
+            if (!columns.empty() && begin <= columns.back().end)
+                columns.back().end = std::max(columns.back().end, end);
+            else
+                columns.push_back(TableColumn{{}, begin, end});
+        }
+        if (columns.empty())
+            return false;
+
+        std::vector<PlacedRow> rows;
+        for (std::size_t r = 0; r < m_block.rowLines.size(); ++r) {
+            const TextLine &l = line(m_block.rowLines[r]);
+            PlacedRow row;
+            row.line = m_block.rowLines[r];
+            row.cells.assign(columns.size(), std::nullopt);
+            for (std::size_t k = 0; k < l.cellCount; ++k) {
+                const Cell &c = cell(cellIndex(l, k));
+                const auto stretch = columnAt(columns, c.column, c.endColumn);
+                if (k < m_block.leads[r]) {
+                    if (stretch)
+                        return false;
+                    row.labelCells.push_back(cellIndex(l, k));
+                    continue;
+                }
+                if (!stretch || row.cells[*stretch])
+                    return false;
+                row.cells[*stretch] = cellIndex(l, k);
+            }
+            rows.push_back(std::move(row));
+        }
+        m_block.aligned = true;
+        m_block.columns = columns;
+        m_block.rows = rows;
+        if (!nameAlignedColumns() || !moveLabelColumns()) {
+            // The header's names do not stand over the columns. Where no cell is empty, the
+            // columns are the entries in order, and the header may name them by count.
+            const bool full = std::all_of(rows.begin(), rows.end(), [](const PlacedRow &row) {
+                return std::all_of(row.cells.begin(), row.cells.end(), [](const auto &c) { return c.has_value(); });
+            });
+            if (full) {
+                m_block.rows.clear();
+                return false;
+            }
+            // Not a header after all: a title.
+            m_block.columns = std::move(columns);
+            m_block.rows = std::move(rows);
+            m_block.named = false;
+            moveLabelColumns();
+        }
+        return true;
+    }
+
+    // The one column that the stretch [begin, end) overlaps, if it overlaps exactly one.
+    static std::optional<std::size_t> columnAt(const std::vector<TableColumn> &columns, int begin, int end)
+    {
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].begin < end && begin < columns[i].end) {
+                if (found)
+                    return std::nullopt;
+                found = i;
+            }
+        }
+        return found;
+    }
+
+    // The header of aligned rows names a column when its name stands over it: each name over at
+    // most one column, each column under at most one name. A name over no column right of the data
+    // names a column whose cells are all empty. False when the line does not fit as a header.
+    bool nameAlignedColumns()
+    {
+        if (!m_block.headerLine || line(*m_block.headerLine).layout != LineLayout::Spaced)
+            return true;
+        const TextLine &header = line(*m_block.headerLine);
+        std::vector<TableColumn> &columns = m_block.columns;
+        std::vector<TableColumn> emptyColumns;
+        for (std::size_t k = 0; k < header.cellCount; ++k) {
+            const Cell &c = cell(cellIndex(header, k));
+            const std::string_view name = textOf(c);
+            std::size_t overlapping = 0;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                if (columns[i].begin < c.endColumn && c.column < columns[i].end)
+                    ++overlapping, at = i;
+            if (overlapping > 1)
+                return false;
+            if (overlapping == 1) {
+                if (!columns[at].name.empty())
+                    return false;
+                columns[at].name = name;
+            } else if (c.column >= columns.front().begin) {
+                emptyColumns.push_back(TableColumn{name, c.column, c.endColumn});
+            }
+        }
+        for (const TableColumn &empty : emptyColumns) {
+            const auto place = std::find_if(columns.begin(), columns.end(),
+                                            [&](const TableColumn &c) { return c.begin > empty.begin; });
+            const auto index = static_cast<std::size_t>(place - columns.begin());
+            columns.insert(place, empty);
+            for (PlacedRow &row : m_block.rows)
+                row.cells.insert(row.cells.begin() + static_cast<std::ptrdiff_t>(index), std::nullopt);
+        }
+        const auto firstNamed = std::find_if(columns.begin(), columns.end(),
+                                             [](const TableColumn &c) { return !c.name.empty(); });
+        if (firstNamed == columns.end())
+            return true;
+        // A header names every column right of its first name, or it is a title.
+        if (std::any_of(firstNamed, columns.end(), [](const TableColumn &c) { return c.name.empty(); }))
+            return false;
+        m_block.named = true;
+        return true;
+    }
+
+    // Columns left of the data that are part of the rows' labels: without a name, left of the
+    // named ones (words or whole numbers only); named or not, holding only words; and, without a
+    // header, a first column of the rows' numbers 1, 2, 3 ... Their cells join each row's label.
+    // False when an unnamed column left of the named ones holds other numbers: the header does not
+    // describe the table.
+    bool moveLabelColumns()
+    {
+        std::vector<TableColumn> &columns = m_block.columns;
+        std::size_t labelColumns = 0;
+        std::vector<bool> rowNumbers;
+        const auto present = [&](std::size_t c, auto test) {
+            bool any = false;
+            for (const PlacedRow &row : m_block.rows) {
+                if (!row.cells[c])
+                    continue;
+                if (!test(cell(*row.cells[c])))
+                    return false;
+                any = true;
+            }
+            return any;
+        };
+        const auto words = [&](const Cell &c) { return isWords(c); };
+        if (m_block.named) {
+            for (; labelColumns < columns.size() && columns[labelColumns].name.empty(); ++labelColumns) {
+                if (!present(labelColumns, [&](const Cell &c) { return isWords(c) || isWholeNumber(c); }))
+                    return false;
+                rowNumbers.push_back(!present(labelColumns, words));
+            }
+        }
+        for (; labelColumns < columns.size() && present(labelColumns, words); ++labelColumns)
+            rowNumbers.push_back(false);
+        const auto valuesAfter = [&](std::size_t c) {
+            return std::all_of(m_block.rows.begin(), m_block.rows.end(), [&](const PlacedRow &row) {
+                return std::any_of(row.cells.begin() + static_cast<std::ptrdiff_t>(c) + 1, row.cells.end(),
+                                   [](const auto &cell) { return cell.has_value(); });
+            });
+        };
+        if (!m_block.named && labelColumns + 1 < columns.size()) {
+            if (numbered(labelColumns) && valuesAfter(labelColumns)) {
+                ++labelColumns;
+                rowNumbers.push_back(true);
+            }
+        }
+        if (labelColumns == 0)
+            return true;
+        for (PlacedRow &row : m_block.rows) {
+            for (std::size_t c = 0; c < labelColumns; ++c) {
+                if (!row.cells[c])
+                    continue;
+                bool wordAfter = false;
+                for (std::size_t later = c + 1; later < labelColumns; ++later)
+                    wordAfter = wordAfter || (row.cells[later] && !rowNumbers[later]);
+                // Numbers that count the rows before their label ("1 Sentences", tibble) are no
+                // part of it; after a word ("Item 1") they are.
+                if (rowNumbers[c] && row.labelCells.empty() && wordAfter)
+                    continue;
+                row.labelCells.push_back(*row.cells[c]);
+            }
+            row.cells.erase(row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(labelColumns));
+        }
+        columns.erase(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(labelColumns));
+        if (columns.empty()) {
+            // Only labels: nothing stands in columns after all.
+            m_block.named = false;
+        }
+        return true;
+    }
+
+    // Whether the cells that `cellOfRow` gives are the rows' numbers: 1, 2, 3 ... in several
+    // rows, or going on from the rows of the blocks above (a table that a line broke in two).
+    template <typename CellOfRow>
+    bool countsRows(std::size_t rowCount, CellOfRow cellOfRow) const
+    {
+        for (const std::size_t first : {std::size_t(1), m_block.rowsBefore + 1}) {
+            if (first == 1 && rowCount < 2)
+                continue;
+            long long expected = static_cast<long long>(first);
+            bool counting = true;
+            for (std::size_t r = 0; r < rowCount && counting; ++r) {
+                long long value = 0;
+                const std::optional<std::size_t> c = cellOfRow(r);
+                counting = c && isWholeNumber(cell(*c), &value) && value == expected++;
+            }
+            if (counting)
+                return true;
+        }
+        return false;
+    }
+
+    bool numbered(std::size_t c) const
+    {
+        return countsRows(m_block.rows.size(), [&](std::size_t r) {
+            const PlacedRow &row = m_block.rows[r];
+            return c < row.cells.size() ? row.cells[c] : std::nullopt;
+        });
+    }
+
+    bool numberedCells() const
+    {
+        return countsRows(m_block.rowLines.size(),
+                          [&](std::size_t r) { return std::optional(line(m_block.rowLines[r]).firstCell); });
+    }
+
+    // Cells between tabs or bars: a column per place in the line. The header's empty corner, or a
+    // header one cell shorter than the rows (R's write.table), says the first cell is the label.
+    void placeSeparated()
+    {
+        const LineLayout layout = line(m_block.rowLines.front()).layout;
+        std::size_t width = 0;
+        for (std::size_t index : m_block.rowLines)
+            width = std::max(width, line(index).cellCount);
+        const TextLine *header = m_block.headerLine && line(*m_block.headerLine).layout == layout
+            ? &line(*m_block.headerLine)
+            : nullptr;
+        const bool anyLead = std::any_of(m_block.leads.begin(), m_block.leads.end(), [](std::size_t n) { return n > 0; });
+        const bool emptyFirst = header && cell(cellIndex(*header, 0)).length == 0;
+        // An empty first cell over rows without labels, one cell wider than they are, is the
+        // corner over nothing: its names name the rows' cells.
+        const bool hanging = emptyFirst && !anyLead && header->cellCount == width + 1;
+        const bool corner = emptyFirst && !hanging;
+        const bool shifted = header && !emptyFirst && anyLead && header->cellCount + 1 == width;
+        // Without a label, a first column of the rows' numbers 1, 2 ... before a row's values.
+        const bool numberedRows = !corner && !shifted && !anyLead && width > 1 && numberedCells();
+        const std::size_t labelColumns = corner || shifted || anyLead || numberedRows ? 1 : 0;
+        const std::size_t headerWidth = header ? header->cellCount + (shifted ? 1 : 0) - (hanging ? 1 : 0) : 0;
+        const std::size_t columnCount = std::max(width, headerWidth) - std::min(labelColumns, std::max(width, headerWidth));
+
+        m_block.aligned = true;
+        m_block.columns.assign(columnCount, TableColumn{});
+        if (header) {
+            m_block.named = columnCount > 0;
+            for (std::size_t c = 0; c < columnCount; ++c) {
+                const std::size_t k = c + labelColumns - (shifted ? 1 : 0) + (hanging ? 1 : 0);
+                if (k < header->cellCount)
+                    m_block.columns[c].name = textOf(cell(cellIndex(*header, k)));
+                m_block.named = m_block.named && !m_block.columns[c].name.empty();
+            }
+            if (!m_block.named)
+                for (TableColumn &column : m_block.columns)
+                    column.name = {};
+        }
+        for (std::size_t r = 0; r < m_block.rowLines.size(); ++r) {
+            const TextLine &l = line(m_block.rowLines[r]);
+            PlacedRow row;
+            row.line = m_block.rowLines[r];
+            row.cells.assign(columnCount, std::nullopt);
+            for (std::size_t k = 0; k < l.cellCount; ++k) {
+                const std::size_t index = cellIndex(l, k);
+                if (k < labelColumns) {
+                    if ((corner || shifted || numberedRows || m_block.leads[r] > 0) && cell(index).length > 0)
+                        row.labelCells.push_back(index);
+                } else if (cell(index).length > 0) {
+                    row.cells[k - labelColumns] = index;
+                }
+            }
+            row.emptyTrailing = l.trailingTabs;
+            m_block.rows.push_back(std::move(row));
+        }
+    }
+
+    // Text that is not aligned: each row's entries after its label, in order. The header names
+    // them when it has as many names as every row has entries (after a corner name over labels).
+    void placeByOrder()
+    {
+        m_block.aligned = false;
+        m_block.columns.clear();
+        std::optional<std::size_t> count;
+        bool equal = true;
+        for (std::size_t r = 0; r < m_block.rowLines.size(); ++r) {
+            const TextLine &l = line(m_block.rowLines[r]);
+            PlacedRow row;
+            row.line = m_block.rowLines[r];
+            for (std::size_t k = 0; k < l.cellCount; ++k) {
+                if (k < m_block.leads[r])
+                    row.labelCells.push_back(cellIndex(l, k));
+                else
+                    row.cells.emplace_back(cellIndex(l, k));
+            }
+            equal = equal && (!count || *count == row.cells.size());
+            count = row.cells.size();
+            m_block.rows.push_back(std::move(row));
+        }
+        // Rows numbered 1, 2, 3 ... before their values: one more than a row holds, or than the
+        // header names.
+        if (std::all_of(m_block.rows.begin(), m_block.rows.end(), [](const PlacedRow &row) { return row.cells.size() > 1; })
+            && numbered(0)) {
+            for (PlacedRow &row : m_block.rows) {
+                row.labelCells.push_back(*row.cells.front());
+                row.cells.erase(row.cells.begin());
+            }
+            if (count)
+                *count -= 1;
+        }
+        std::size_t widest = 0;
+        for (const PlacedRow &row : m_block.rows)
+            widest = std::max(widest, row.cells.size());
+        for (PlacedRow &row : m_block.rows)
+            row.cells.resize(widest);
+        m_block.columns.assign(widest, TableColumn{});
+        if (!m_block.headerLine || !equal || !count || *count == 0)
+            return;
+        const TextLine &header = line(*m_block.headerLine);
+        std::size_t skip = 0;
+        if (header.cellCount == *count + 1 && !m_block.rows.front().labelCells.empty())
+            skip = 1;
+        else if (header.cellCount != *count)
+            return;
+        for (std::size_t k = skip; k < header.cellCount; ++k)
+            m_block.columns[k - skip].name = textOf(cell(cellIndex(header, k)));
+        m_block.named = true;
+    }
+
+    const TextLines &m_text;
+    TableBlock &m_block;
+};
+
+} // namespace
+
+void placeColumns(const TextLines &text, TableBlock &block)
+{
+    ColumnPlacer(text, block).place();
+}

@@ -1,0 +1,338 @@
+#include "calc/text_lines.h"
+
+#include "calc/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+constexpr std::string_view kTypographicMinus = "\xE2\x88\x92";
+
+// Marks that programs print in place of a value they do not show.
+constexpr std::array<std::string_view, 9> kMissingMarks = {"NA", "<NA>", "N/A", "n/a", "NULL", "--", "---",
+                                                           "\xE2\x80\x94" /* — */, "\xE2\x80\x93" /* – */};
+
+// Length of the blank (space, tab or no-break space) at `pos`, or 0.
+std::size_t blankLength(std::string_view s, std::size_t pos)
+{
+    const char c = s[pos];
+    if (c == ' ' || c == '\t')
+        return 1;
+    if (c == kNoBreakSpace[0] && s.compare(pos, kNoBreakSpace.size(), kNoBreakSpace) == 0)
+        return kNoBreakSpace.size();
+    return 0;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view withoutSign(std::string_view entry, bool &negative)
+{
+    negative = false;
+    if (!entry.empty() && (entry[0] == '+' || entry[0] == '-')) {
+        negative = entry[0] == '-';
+        entry.remove_prefix(1);
+    } else if (entry.substr(0, kTypographicMinus.size()) == kTypographicMinus) {
+        negative = true;
+        entry.remove_prefix(kTypographicMinus.size());
+    }
+    return entry;
+}
+
+// Text that starts as a number does, with a digit, or a point or comma and a digit, after an
+// optional sign: a mistyped number ("1,234.5", ".4" and a hidden character), never a label.
+bool startsLikeANumber(std::string_view entry)
+{
+    bool negative = false;
+    entry = withoutSign(entry, negative);
+    return (!entry.empty() && isDigit(entry[0]))
+        || (entry.size() > 1 && (entry[0] == '.' || entry[0] == ',') && isDigit(entry[1]));
+}
+
+// Screen columns of `text`, a part of one line.
+int widthOf(std::string_view text)
+{
+    int width = 0;
+    while (!text.empty()) {
+        if (static_cast<unsigned char>(text[0]) < 0x80) {
+            ++width;
+            text.remove_prefix(1);
+        } else if (const auto decoded = decodeUtf8(text)) {
+            width += displayWidth(decoded->first);
+            text.remove_prefix(decoded->second);
+        } else {
+            ++width;
+            text.remove_prefix(1);
+        }
+    }
+    return width;
+}
+
+// Builds the lines, cells and entries; one object per text.
+class LineSplitter {
+public:
+    LineSplitter(std::string_view text, std::size_t entryBound) : m_text(text), m_bound(entryBound) {}
+
+    TextLines split()
+    {
+        m_tabsSeparate = tabsSeparateCells();
+        std::size_t pos = 0;
+        std::int64_t number = 0;
+        bool afterPrompt = false;
+        while (pos < m_text.size()) {
+            const std::size_t lineEnd = m_text.find_first_of("\r\n", pos);
+            const std::size_t end = lineEnd == std::string_view::npos ? m_text.size() : lineEnd;
+            TextLine line;
+            line.number = ++number;
+            line.offset = pos;
+            line.text = m_text.substr(pos, end - pos);
+            pos = end == m_text.size() ? end : end + 1;
+            if (end < m_text.size() && m_text[end] == '\r' && pos < m_text.size() && m_text[pos] == '\n')
+                ++pos;
+            layOut(line, afterPrompt);
+            afterPrompt = line.layout == LineLayout::Console && !line.text.empty()
+                && (line.text[0] == '>' || line.text[0] == '+');
+            m_lines.lines.push_back(line);
+        }
+        return std::move(m_lines);
+    }
+
+private:
+    void layOut(TextLine &line, bool afterPrompt)
+    {
+        line.firstCell = m_lines.cells.size();
+        const std::string_view text = line.text;
+        std::size_t end = text.size();
+        // Blanks at the end hold nothing; a tab among them still says the line was a row of cells.
+        while (end > 0) {
+            if (text[end - 1] == ' ' || text[end - 1] == '\t') {
+                line.trailingTabs = line.trailingTabs || text[end - 1] == '\t';
+                --end;
+            } else if (end >= kNoBreakSpace.size() && text.substr(end - kNoBreakSpace.size(), kNoBreakSpace.size()) == kNoBreakSpace) {
+                end -= kNoBreakSpace.size();
+            } else {
+                break;
+            }
+        }
+        const std::string_view content = text.substr(0, end);
+        std::size_t start = 0;
+        while (start < content.size() && blankLength(content, start) > 0)
+            start += blankLength(content, start);
+        if (start == content.size()) {
+            // Tabs alone are a row of empty cells where tabs separate cells; else blanks.
+            if (line.trailingTabs && m_tabsSeparate) {
+                line.layout = LineLayout::Tabbed;
+                line.indented = true;
+                splitCells(line, text.substr(0, text.find_last_of('\t') + 1), 0, '\t');
+                return;
+            }
+            line.layout = LineLayout::Blank;
+            line.trailingTabs = false;
+            return;
+        }
+        line.indented = start > 0;
+        const std::string_view rest = content.substr(start);
+        if ((rest[0] == '>' && (rest.size() == 1 || rest[1] == ' ') && start == 0)
+            || (afterPrompt && rest[0] == '+' && rest.size() > 1 && rest[1] == ' ' && start == 0)
+            || (rest[0] == '#' && (rest.size() == 1 || rest[1] == ' '))) {
+            line.layout = LineLayout::Console;
+            return;
+        }
+        if (isRule(rest)) {
+            line.layout = LineLayout::Rule;
+            return;
+        }
+        if (rest[0] == '|') {
+            line.layout = LineLayout::Piped;
+            splitCells(line, content, start + 1, '|');
+            line.indented = m_lines.cells[line.firstCell].length == 0;
+        } else if (content.find('\t') != std::string_view::npos || (line.trailingTabs && m_tabsSeparate)) {
+            line.layout = LineLayout::Tabbed;
+            splitCells(line, content, 0, '\t');
+            line.indented = m_lines.cells[line.firstCell].length == 0;
+        } else {
+            line.layout = LineLayout::Spaced;
+            splitWords(line, content);
+        }
+        if (line.layout != LineLayout::Tabbed && isTypeRow(line)) {
+            line.layout = LineLayout::Rule;
+            line.cellCount = 0;
+        }
+    }
+
+    // Whether some line has a tab between two entries: then a tab at a line's end closes a cell
+    // too ("Item 2\t" is a label and an empty cell); otherwise it is only a blank.
+    bool tabsSeparateCells() const
+    {
+        std::size_t pos = 0;
+        while ((pos = m_text.find('\t', pos)) != std::string_view::npos) {
+            const std::size_t lineEnd = std::min(m_text.find_first_of("\r\n", pos), m_text.size());
+            if (m_text.find_first_not_of(" \t", pos) < lineEnd)
+                return true;
+            pos = lineEnd;
+        }
+        return false;
+    }
+
+    // A rule under a header ("-----  -----", "|:---|---:|", "=====") holds no letter or digit.
+    static bool isRule(std::string_view text)
+    {
+        int marks = 0;
+        for (char c : text) {
+            if (c == '-' || c == '=' || c == '_')
+                ++marks;
+            else if (c != ' ' && c != '\t' && c != '|' && c != ':' && c != '+')
+                return false;
+        }
+        return marks >= 3;
+    }
+
+    // tibble's line of column types: every entry is like "<dbl>".
+    bool isTypeRow(const TextLine &line) const
+    {
+        if (line.cellCount == 0)
+            return false;
+        for (std::size_t i = line.firstCell; i < line.firstCell + line.cellCount; ++i) {
+            const Cell &cell = m_lines.cells[i];
+            const std::string_view text = m_text.substr(cell.offset, cell.length);
+            if (text.size() < 3 || text.front() != '<' || text.back() != '>')
+                return false;
+        }
+        return true;
+    }
+
+    // Cells between separators, from `from` (past a leading bar); a markdown row's closing bar
+    // ends it.
+    void splitCells(TextLine &line, std::string_view content, std::size_t from, char separator)
+    {
+        if (separator == '|' && content.back() == '|')
+            content.remove_suffix(1);
+        std::size_t start = from;
+        for (;;) {
+            const std::size_t stop = std::min(content.find(separator, start), content.size());
+            std::size_t begin = start;
+            while (begin < stop && blankLength(content, begin) > 0)
+                begin += blankLength(content, begin);
+            std::size_t end = stop;
+            while (end > begin && (content[end - 1] == ' ' || content[end - 1] == '\t'))
+                --end;
+            while (end >= begin + kNoBreakSpace.size()
+                   && content.substr(end - kNoBreakSpace.size(), kNoBreakSpace.size()) == kNoBreakSpace)
+                end -= kNoBreakSpace.size();
+            Cell cell;
+            cell.offset = line.offset + begin;
+            cell.length = end - begin;
+            cell.column = widthOf(content.substr(0, begin));
+            cell.endColumn = cell.column + widthOf(content.substr(begin, end - begin));
+            cell.firstEntry = m_lines.entries.size();
+            addEntries(line, content.substr(begin, end - begin), begin, cell.column);
+            cell.entryCount = m_lines.entries.size() - cell.firstEntry;
+            m_lines.cells.push_back(cell);
+            ++line.cellCount;
+            if (stop == content.size())
+                break;
+            start = stop + 1;
+        }
+    }
+
+    // A line separated by blanks: a cell per entry.
+    void splitWords(TextLine &line, std::string_view content)
+    {
+        const std::size_t first = m_lines.entries.size();
+        addEntries(line, content, 0, 0);
+        for (std::size_t i = first; i < m_lines.entries.size(); ++i) {
+            const Entry &entry = m_lines.entries[i];
+            m_lines.cells.push_back(
+                Cell{entry.offset, entry.text.size(), entry.column, entry.endColumn, i, 1});
+            ++line.cellCount;
+        }
+    }
+
+    // The entries of `part`, which starts `partStart` bytes and `column` screen columns into the line.
+    void addEntries(TextLine &line, std::string_view part, std::size_t partStart, int column)
+    {
+        std::size_t pos = 0;
+        while (pos < part.size()) {
+            if (const std::size_t blank = blankLength(part, pos)) {
+                column += 1;
+                pos += blank;
+                continue;
+            }
+            std::size_t end = pos + 1;
+            while (end < part.size() && blankLength(part, end) == 0)
+                ++end;
+            const std::string_view text = part.substr(pos, end - pos);
+            const int width = widthOf(text);
+            ++line.entryCount;
+            if (line.entryCount <= m_bound) {
+                Entry entry;
+                entry.text = text;
+                entry.offset = line.offset + partStart + pos;
+                entry.column = column;
+                entry.endColumn = column + width;
+                entry.kind = classifyEntry(text, entry.value);
+                m_lines.entries.push_back(entry);
+            } else {
+                line.truncated = true;
+            }
+            column += width;
+            pos = end;
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_bound;
+    bool m_tabsSeparate = false;
+    TextLines m_lines;
+};
+
+} // namespace
+
+EntryKind classifyEntry(std::string_view entry, double &value)
+{
+    bool negative = false;
+    std::string_view number = withoutSign(entry, negative);
+    if (std::find(kMissingMarks.begin(), kMissingMarks.end(), number) != kMissingMarks.end())
+        return EntryKind::Missing;
+    const auto notANumber = [&] { return startsLikeANumber(entry) ? EntryKind::Malformed : EntryKind::Word; };
+    if (number.empty() || number[0] == '+' || number[0] == '-')
+        return notANumber();
+
+    // A decimal comma is read as the point, but only in an entry without a point of its own.
+    std::string withPoint;
+    const std::size_t comma = number.find(',');
+    if (comma != std::string_view::npos) {
+        if (number.find('.') != std::string_view::npos || number.find(',', comma + 1) != std::string_view::npos)
+            return notANumber();
+        withPoint.assign(number);
+        withPoint[comma] = '.';
+        number = withPoint;
+    }
+
+    const char *end = number.data() + number.size();
+    double read = 0;
+    const auto [stop, error] = std::from_chars(number.data(), end, read, std::chars_format::general);
+    if (stop != end)
+        return notANumber();
+    if (error == std::errc::result_out_of_range || (error == std::errc() && !std::isfinite(read)))
+        return EntryKind::NotFinite;
+    if (error != std::errc())
+        return notANumber();
+    value = negative ? -read : read;
+    return EntryKind::Number;
+}
+
+TextLines splitTextLines(std::string_view text, std::size_t entryBound)
+{
+    return LineSplitter(text, entryBound).split();
+}
+
+bool holdsDigit(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), isDigit);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// A matrix text cut into lines, cells and entries, as a person sees a copied table: before the
+// reader decides which lines are rows, it knows for every line how it is laid out and where on
+// the screen each entry stands.
+
+// What an entry is, as a person reading a printout would tell.
+enum class EntryKind : std::uint8_t {
+    Number,    // a finite number: "0.83", "-.5", "8.3e-1", "0,83", "−0.5" (U+2212)
+    NotFinite, // spelled as a number, but infinite, not a number, or beyond a double's range
+    Missing,   // a program's mark for a value it does not show: "NA", "--"
+    Malformed, // starts as a number does (a digit, or a point or comma and a digit) but is none
+    Word,      // anything else: a label, a column's name, a word of a title
+};
+
+// The kind of `entry`; for a Number, `value` receives it.
+EntryKind classifyEntry(std::string_view entry, double &value);
+
+inline bool isNumeric(EntryKind kind) { return kind != EntryKind::Word; }
+
+struct Entry {
+    std::string_view text;
+    std::size_t offset = 0; // from the start of the whole text
+    int column = 0;         // the screen column where it starts, in character cells of a monospaced font
+    int endColumn = 0;      // the screen column just past its end
+    EntryKind kind = EntryKind::Word;
+    double value = 0;       // a Number's value
+};
+
+// A cell of a line: the text between two tabs (or two bars of a markdown table), or one entry of
+// a line separated by blanks. A tab-separated cell may hold several entries ("Item 1").
+struct Cell {
+    std::size_t offset = 0; // of its text without the blanks around it; its place when it is empty
+    std::size_t length = 0;
+    int column = 0;
+    int endColumn = 0;
+    std::size_t firstEntry = 0; // into TextLines::entries
+    std::size_t entryCount = 0;
+};
+
+enum class LineLayout : std::uint8_t {
+    Blank,   // blanks only
+    Console, // not part of a table: an R prompt ("> round(L, 3)" and its "+ " lines), a comment ("# A tibble: 9 × 4")
+    Rule,    // a table's rule ("------  ------", "|:---|---:|") or tibble's column types ("<dbl>")
+    Spaced,  // entries separated by blanks; a cell per entry
+    Tabbed,  // cells separated by tabs
+    Piped,   // a markdown table's row: cells between bars
+};
+
+struct TextLine {
+    std::int64_t number = 0; // counting from 1
+    std::size_t offset = 0;
+    std::string_view text;   // without its line end
+    LineLayout layout = LineLayout::Blank;
+    bool indented = false;     // begins with a blank, or with an empty cell
+    bool trailingTabs = false; // ends in tabs that hold nothing, dropped from its cells
+    std::size_t firstCell = 0; // into TextLines::cells
+    std::size_t cellCount = 0;
+    std::size_t entryCount = 0; // every entry, counted even where more than the bound were kept
+    bool truncated = false;     // more entries than the bound: only the first ones are kept
+};
+
+struct TextLines {
+    std::vector<TextLine> lines;
+    std::vector<Cell> cells;
+    std::vector<Entry> entries;
+};
+
+// Cuts `text` into lines at CR, LF or CR LF. Of a line with more than `entryBound` entries only
+// the first `entryBound` are kept (the rest are counted), so that a wrong text of any length costs
+// memory in proportion to what could be a table.
+TextLines splitTextLines(std::string_view text, std::size_t entryBound);
+
+// Whether `text` holds a decimal digit: a cheap test for a line that could be a row.
+bool holdsDigit(std::string_view text);
