@@ -79,6 +79,8 @@ public:
     MatrixText read()
     {
         refuseFarTooManyRows();
+        if (auto plain = readPlainRows())
+            return std::move(*plain);
         m_lines = splitTextLines(m_text, static_cast<std::size_t>(std::max(m_rows, m_columns)) * 2 + 256);
         m_facts.assign(m_lines.lines.size(), LineFacts{});
         classifyLines();
@@ -155,6 +157,60 @@ private:
         }
         if (withDigits > bound)
             fail(expectation() + "; the text has " + std::to_string(withDigits) + " lines with numbers.", std::nullopt);
+    }
+
+    // A text of nothing but its rows of numbers, all of one layout, as a program writes a large
+    // matrix: read in one pass, without the analysis of a printout (which would find nothing else
+    // in it). Nothing when the text is anything more: a label, a header, a line that could be the
+    // factors' numbers or the rows' numbers (a first entry "1"), an empty line among the rows, a
+    // line of another count.
+    std::optional<MatrixText> readPlainRows() const
+    {
+        MatrixText result;
+        result.values.reserve(std::min(static_cast<std::size_t>(m_rows * m_columns), m_text.size() / 2 + 1));
+        std::optional<bool> tabbed;
+        std::int64_t rows = 0;
+        bool ended = false; // an empty line came after the rows
+        std::size_t pos = 0;
+        while (pos < m_text.size()) {
+            const std::size_t end = std::min(m_text.find_first_of("\r\n", pos), m_text.size());
+            std::string_view text = m_text.substr(pos, end - pos);
+            pos = end + 1;
+            if (end < m_text.size() && m_text[end] == '\r' && pos < m_text.size() && m_text[pos] == '\n')
+                ++pos;
+            while (!text.empty() && text.back() == ' ')
+                text.remove_suffix(1);
+            if (text.find_first_not_of(' ') == std::string_view::npos) {
+                ended = rows > 0;
+                continue;
+            }
+            const bool tabs = text.find('\t') != std::string_view::npos;
+            if (ended || rows == m_rows || (tabbed && *tabbed != tabs) || text.front() == '\t' || text.back() == '\t')
+                return std::nullopt;
+            tabbed = tabs;
+            std::int64_t count = 0;
+            std::size_t at = 0;
+            while (at < text.size()) {
+                const std::size_t stop = std::min(text.find(tabs ? '\t' : ' ', at), text.size());
+                const std::string_view entry = text.substr(at, stop - at);
+                at = stop + 1;
+                if (!tabs && entry.empty())
+                    continue; // a run of spaces
+                double value = 0;
+                if (entry.empty() || (tabs && entry.find(' ') != std::string_view::npos)
+                    || classifyEntry(entry, value) != EntryKind::Number || ++count > m_columns
+                    || (count == 1 && entry == "1"))
+                    return std::nullopt;
+                result.values.push_back(value);
+            }
+            if (count != m_columns)
+                return std::nullopt;
+            ++rows;
+        }
+        if (rows != m_rows)
+            return std::nullopt;
+        result.labels.assign(static_cast<std::size_t>(m_rows), std::string());
+        return result;
     }
 
     // Which lines could be rows, and where each row's label ends.

@@ -297,7 +297,8 @@ EntryKind classifyEntry(std::string_view entry, double &value)
 {
     bool negative = false;
     std::string_view number = withoutSign(entry, negative);
-    if (std::find(kMissingMarks.begin(), kMissingMarks.end(), number) != kMissingMarks.end())
+    if (!number.empty() && !isDigit(number[0]) && number[0] != '.'
+        && std::find(kMissingMarks.begin(), kMissingMarks.end(), number) != kMissingMarks.end())
         return EntryKind::Missing;
     const auto notANumber = [&] { return startsLikeANumber(entry) ? EntryKind::Malformed : EntryKind::Word; };
     if (number.empty() || number[0] == '+' || number[0] == '-')
