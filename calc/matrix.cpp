@@ -41,6 +41,8 @@ Matrix::Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::str
     MatrixText text = readMatrixText(matrixString, numberOfRows, numberOfColumns, source);
     m_values = std::move(text.values);
     m_rowLabels = std::move(text.labels);
+    for (const std::string &note : text.notes)
+        m_readingNotes.push_back(source.empty() ? note : std::string(source) + ": " + note);
 }
 
 Matrix::Matrix(std::int64_t numberOfRows, std::int64_t numberOfColumns, std::vector<double> values)

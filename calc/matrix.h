@@ -23,6 +23,10 @@ public:
     // for a matrix that was not read from text.
     const std::vector<std::string> &rowLabels() const { return m_rowLabels; }
 
+    // What reading the text set aside (columns of statistics beside the loadings), one sentence
+    // each, starting with the text's name where one was given.
+    const std::vector<std::string> &readingNotes() const { return m_readingNotes; }
+
     // Throws RowColumnMismatch when the inner dimensions differ and OverflowOrUnderflowException
     // when a value of the product is not finite.
     Matrix operator*(const Matrix &right) const;
@@ -37,4 +41,5 @@ private:
     std::int64_t m_columns;
     std::vector<double> m_values;
     std::vector<std::string> m_rowLabels;
+    std::vector<std::string> m_readingNotes;
 };

@@ -514,8 +514,11 @@ private:
                 while (above > 0 && line(above - 1).layout == LineLayout::Rule)
                     --above;
                 if (above > 0 && !m_facts[above - 1].hidden
-                    && (m_facts[above - 1].role == Role::Text || m_facts[above - 1].role == Role::Header))
+                    && (m_facts[above - 1].role == Role::Text || m_facts[above - 1].role == Role::Header)) {
                     block.headerLine = above - 1;
+                    if (m_facts[above - 1].role == Role::Header)
+                        block.headerWords = m_facts[above - 1].lead;
+                }
                 blocks.push_back(std::move(block));
             }
             blocks.back().rowLines.push_back(i);
@@ -654,10 +657,12 @@ private:
         }
         if (setAside.empty())
             return;
-        std::string note = "The columns ";
+        const bool one = setAside.size() == 1;
+        std::string note = one ? "The column " : "The columns ";
         for (std::size_t i = 0; i < setAside.size(); ++i)
             note += (i == 0 ? "" : i + 1 == setAside.size() ? " and " : ", ") + visibleEntry(setAside[i]);
-        note += " (line " + std::to_string(lineNumber(*block.headerLine)) + ") were set aside: they are not loadings.";
+        note += " (line " + std::to_string(lineNumber(*block.headerLine)) + ")"
+            + (one ? " was set aside: it holds no loadings." : " were set aside: they hold no loadings.");
         if (std::find(m_notes.begin(), m_notes.end(), note) == m_notes.end())
             m_notes.push_back(note);
     }
@@ -901,10 +906,10 @@ private:
             gaps.push_back(blanksAbove(row.line));
         // Above the first row only under a header: "MR1", an empty cell, then the values.
         const std::size_t above = rows.front().line - gaps.front();
-        if (above == 0 || (m_facts[above - 1].role != Role::Text && m_facts[above - 1].role != Role::Header))
-            gaps.front() = gaps[1];
-        const std::size_t spacing = *std::min_element(gaps.begin(), gaps.end());
-        for (std::size_t r = 0; r < rows.size(); ++r)
+        const bool underHeader =
+            above > 0 && (m_facts[above - 1].role == Role::Text || m_facts[above - 1].role == Role::Header);
+        const std::size_t spacing = *std::min_element(gaps.begin() + 1, gaps.end());
+        for (std::size_t r = underHeader ? 0 : 1; r < rows.size(); ++r)
             if (gaps[r] > spacing) {
                 const std::size_t empty = rows[r].line - gaps[r] + spacing;
                 fail("Line " + std::to_string(lineNumber(empty))

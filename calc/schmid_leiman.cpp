@@ -71,6 +71,9 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
     const std::int64_t f = solution.factors = pattern.columns();
     for (std::int64_t i = 0; i < v; ++i)
         solution.variableNames.push_back(variableName(pattern, i));
+    // What was set aside while reading the texts comes first.
+    for (const Matrix *matrix : {&pattern, &loadings})
+        solution.notes.insert(solution.notes.end(), matrix->readingNotes().begin(), matrix->readingNotes().end());
 
     // The share of first-order factor j's variance that the second-order factor leaves it:
     // 1 - P2j^2, written (1 - P2j)(1 + P2j) to keep its digits near |P2j| = 1.

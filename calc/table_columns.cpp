@@ -91,7 +91,9 @@ private:
                 const Cell &c = cell(cellIndex(l, k));
                 const auto stretch = columnAt(columns, c.column, c.endColumn);
                 if (k < m_block.leads[r]) {
-                    if (stretch)
+                    if (std::any_of(columns.begin(), columns.end(), [&](const TableColumn &column) {
+                            return column.begin < c.endColumn && c.column < column.end;
+                        }))
                         return false;
                     row.labelCells.push_back(cellIndex(l, k));
                     continue;
@@ -148,7 +150,7 @@ private:
         const TextLine &header = line(*m_block.headerLine);
         std::vector<TableColumn> &columns = m_block.columns;
         std::vector<TableColumn> emptyColumns;
-        for (std::size_t k = 0; k < header.cellCount; ++k) {
+        for (std::size_t k = m_block.headerWords; k < header.cellCount; ++k) {
             const Cell &c = cell(cellIndex(header, k));
             const std::string_view name = textOf(c);
             std::size_t overlapping = 0;
@@ -387,10 +389,10 @@ private:
         if (!m_block.headerLine || !equal || !count || *count == 0)
             return;
         const TextLine &header = line(*m_block.headerLine);
-        std::size_t skip = 0;
-        if (header.cellCount == *count + 1 && !m_block.rows.front().labelCells.empty())
-            skip = 1;
-        else if (header.cellCount != *count)
+        std::size_t skip = m_block.headerWords;
+        if (header.cellCount == skip + *count + 1 && !m_block.rows.front().labelCells.empty())
+            skip += 1;
+        else if (header.cellCount != skip + *count)
             return;
         for (std::size_t k = skip; k < header.cellCount; ++k)
             m_block.columns[k - skip].name = textOf(cell(cellIndex(header, k)));

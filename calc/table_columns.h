@@ -32,6 +32,7 @@ struct TableBlock {
     std::vector<std::size_t> rowLines;    // indices into TextLines::lines
     std::vector<std::size_t> leads;       // per row: its leading cells that are its label
     std::optional<std::size_t> headerLine;
+    std::size_t headerWords = 0;          // leading words of the header that name no column ("Factor" 1 2 3)
     bool aligned = false; // cells stand in columns, so that a missing one is an empty cell
     bool named = false;   // the header names every column
     std::vector<TableColumn> columns;

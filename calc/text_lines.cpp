@@ -297,8 +297,10 @@ EntryKind classifyEntry(std::string_view entry, double &value)
 {
     bool negative = false;
     std::string_view number = withoutSign(entry, negative);
-    if (!number.empty() && !isDigit(number[0]) && number[0] != '.'
-        && std::find(kMissingMarks.begin(), kMissingMarks.end(), number) != kMissingMarks.end())
+    const auto marks = [](std::string_view text) {
+        return std::find(kMissingMarks.begin(), kMissingMarks.end(), text) != kMissingMarks.end();
+    };
+    if (!number.empty() && !isDigit(number[0]) && number[0] != '.' && (marks(entry) || marks(number)))
         return EntryKind::Missing;
     const auto notANumber = [&] { return startsLikeANumber(entry) ? EntryKind::Malformed : EntryKind::Word; };
     if (number.empty() || number[0] == '+' || number[0] == '-')

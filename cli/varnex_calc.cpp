@@ -252,6 +252,9 @@ int main(int argc, char **argv)
             return kExitStopped;
         }
         const auto &matrices = std::get<InfluenceMatrices>(prepared);
+        for (const Matrix *matrix : {&matrices.pattern, &matrices.loadings})
+            for (const std::string &note : matrix->readingNotes())
+                std::fprintf(stderr, "varnex-calc: %s\n", note.c_str());
         std::optional<SchmidLeimanSolution> solution;
         if (options.schmidLeiman || !options.report.empty()) {
             auto solved = SchmidLeiman(matrices);

@@ -1,4 +1,5 @@
 #include "calc/matrix.h"
+#include "calc/matrix_text.h"
 #include "calc/number_format.h"
 #include "fixtures/matrix_failure.h"
 
@@ -41,6 +42,10 @@ private slots:
     void readsCopiedTables();
     void refusesTextItCannotReadExactly_data();
     void refusesTextItCannotReadExactly();
+    void refusesWhatAPrintoutHides_data();
+    void refusesWhatAPrintoutHides();
+    void setsAsideWhatIsNoLoading_data();
+    void setsAsideWhatIsNoLoading();
     void emptyTextGivesZeros();
     void refusesBadDimensions_data();
     void refusesBadDimensions();
@@ -233,6 +238,158 @@ void TestMatrix::refusesTextItCannotReadExactly()
     QFETCH(QString, failure);
 
     QCOMPARE(matrixFailure([&] { Matrix(rows, columns, text.toStdString()); }), failure);
+}
+
+// Each row a printout that an earlier reader took for other numbers without a word.
+void TestMatrix::refusesWhatAPrintoutHides_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("failure");
+
+    const QString cutoff = ": the printout hides loadings below a cutoff; print them all, e.g. with cutoff = 0.";
+    QTest::newRow("blanks beside h2 u2 com: four numbers in a row of four factors")
+        << 3 << 4
+        << QByteArray("         MR1   MR2   MR3   MR4   h2   u2 com\n"
+                      "T1      0.43              0.43 0.57 2.0\n"
+                      "T2            0.61        0.52 0.48 1.1\n"
+                      "T3                  0.80  0.70 0.30 1.0\n")
+        << "RowColumnMismatch: Line 2, column 3 (MR2) is empty" + cutoff;
+    QTest::newRow("rows named Item 1, Item 2 and a blank")
+        << 2 << 2 << QByteArray("        MR1    MR2\nItem 1        -0.405\nItem 2  0.620  0.100\n")
+        << "RowColumnMismatch: Line 2, column 2 (MR1) is empty" + cutoff;
+    QTest::newRow("rows named 1, 2 and a blank") << 2 << 2
+                                                 << QByteArray("    MR1    MR2\n1         -0.405\n2  0.620  0.100\n")
+                                                 << "RowColumnMismatch: Line 2, column 1 (MR1) is empty" + cutoff;
+    QTest::newRow("Factor over 1 2 3 4 5, a row's value hidden")
+        << 5 << 1 << QByteArray("Factor\n1 2 3 4 5\nF1 .85\nF2 .79\nF3 1.00\nF4 .85\nF5\n")
+        << "RowColumnMismatch: Line 7 (\"F5\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a tab row of empty cells, a sum under the table")
+        << 3 << 2 << QByteArray("V1 .5 .3\nV2\t\t\nV3 .4 .2\nSum 1.80 1.60\n")
+        << "RowColumnMismatch: Line 2 (\"V2\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("NA, a sum under the table") << 2 << 2 << QByteArray("V1 .5 .3\nV2 NA NA\nSum 1.80 1.60\n")
+                                               << "BadEntryNumber: Entry 1 of line 2 (\"NA\") after the label \"V2\" is "
+                                                  "not a number: the program did not show this value; enter it.";
+    QTest::newRow("dashes, an eigenvalue under the table")
+        << 2 << 2 << QByteArray("V1 .5 .3\nV2 -- --\nEigenvalue 2.50 1.30\n")
+        << "BadEntryNumber: Entry 1 of line 2 (\"--\") after the label \"V2\" is not a number: the program did not "
+           "show this value; enter it.";
+    QTest::newRow("one labelled line among bare rows")
+        << 3 << 2 << QByteArray(".5 .3\nItem 7 .3 .2\n.4 .2\n")
+        << "RowColumnMismatch: Line 2 begins with a label (\"Item\"), though line 1 has none: give every row a label, "
+           "or none.";
+    QTest::newRow("a model's summary") << 3 << 1 << QByteArray("  visual =~\n    x1  1.000\n    x2  0.554  0.100\n")
+                                       << "RowColumnMismatch: Line 1 (\"  visual =~\") is model syntax: the text is a "
+                                          "model's summary, which lists each loading on a line of its own with its "
+                                          "statistics; print the matrix of loadings instead, e.g. lavInspect(fit, "
+                                          "\"std\")$lambda (first order) or $beta (second order).";
+    QTest::newRow("more factors named than expected")
+        << 2 << 2 << QByteArray("   MR1 MR2 MR3 h2\nV1 .5 .3 .1 .34\nV2 .4 .2 .1 .2\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; the header on line 1 names 4 columns (MR1 MR2 MR3 h2), "
+           "3 of them not statistics. Only the statistics h2, u2, p2, com, communality, uniqueness and item are set "
+           "aside.";
+    QTest::newRow("a tab-separated cell hidden in a named column")
+        << 2 << 2 << QByteArray("\tMR1\tMR2\nV1\t.5\t\nV2\t.4\t.2\n")
+        << "RowColumnMismatch: Line 2, column 3 (MR2) is empty: output programs often hide small loadings; enter "
+           "them (0 if zero).";
+    QTest::newRow("blocks of one table with other rows")
+        << 2 << 3 << QByteArray("     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\n     MR3\nV3  0.10\nV4  0.20\n")
+        << "RowColumnMismatch: Lines 1 and 4 head two blocks of one table, but their rows differ: line 2 has \"V1\" "
+           "where line 5 has \"V3\". Paste one table, or print it in one block (e.g. options(width = 200) in R).";
+    QTest::newRow("a row given twice") << 2 << 2 << QByteArray("V1 .5 .3\nV1 .5 .3\n")
+                                       << "RowColumnMismatch: Line 2 repeats the label \"V1\" of line 1: give each row "
+                                          "once.";
+    QTest::newRow("the rows' numbers where a loading is hidden")
+        << 2 << 2 << QByteArray("1 .5\n2 .4\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 1 has 1 after the label \"1\".";
+    QTest::newRow("the rows' numbers under a name of their own")
+        << 2 << 3 << QByteArray("No.  F1  F2\n  1  .5  .3\n  2  .4  .2\n")
+        << "RowColumnMismatch: Lines 2 to 3 begin with their numbers 1 to 2, which count the rows and are no "
+           "loadings: a row then holds 2 loadings. Show every column (no loading hidden), or delete the numbers.";
+    QTest::newRow("Item 1 ... Item 3 where a loading is hidden")
+        << 3 << 2 << QByteArray("Item 1 .5\nItem 2 .4 .3\nItem 3 .2 .1\n")
+        << "RowColumnMismatch: Expected 3 rows of 2 numbers; line 1 has 1 after the label \"Item 1\".";
+    QTest::newRow("a row number taken for a value where a loading is hidden, apart from the rows")
+        << 3 << 2 << QByteArray("Item 1 .5\n\nItem 2 .4 .3\nItem 3 .2 .1\n")
+        << "RowColumnMismatch: Line 1 begins with \"Item 1\" as the other rows begin with their labels, but then "
+           "holds 1 numbers: the printout hides a loading; print them all, e.g. with cutoff = 0.";
+    QTest::newRow("an empty line among one column of numbers")
+        << 3 << 1 << QByteArray(".85\n\n.79\n.60\n")
+        << "RowColumnMismatch: Line 2 is empty among the rows: a spreadsheet copies an empty cell so; enter the value "
+           "(0 if zero).";
+    QTest::newRow("a summary line is never a row") << 3 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSum 1.80 1.60\n")
+                                                   << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. "
+                                                      "Line 3 (\"Sum 1.80 1.60\") was skipped as a summary line under "
+                                                      "the table.";
+}
+
+void TestMatrix::refusesWhatAPrintoutHides()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, failure);
+
+    QCOMPARE(matrixFailure([&] { Matrix(rows, columns, text.toStdString()); }), failure);
+}
+
+void TestMatrix::setsAsideWhatIsNoLoading_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("notes");
+
+    const Values values{.5, .3, .4, .2};
+    const QStringList labels{"V1", "V2"};
+    QTest::newRow("h2 u2 com beside the loadings")
+        << 2 << 2 << QByteArray("   MR1 MR2 h2 u2 com\nV1 .5 .3 .34 .66 1.2\nV2 .4 .2 .2 .8 1.1\n") << values << labels
+        << QStringList{"The columns h2, u2 and com (line 1) were set aside: they hold no loadings."};
+    QTest::newRow("a trailing tab on a space-separated row") << 2 << 2 << QByteArray("V1 .5 .3\t\nV2 .4 .2\n") << values
+                                                            << labels << QStringList{};
+    QTest::newRow("Factor 1 2 over the rows, a summary under them")
+        << 2 << 2 << QByteArray("Factor 1 2\nV1 .5 .3\nV2 .4 .2\nSS loadings 1.2 .9\nProportion Var .4 .3\n") << values
+        << labels << QStringList{};
+    QTest::newRow("the factors' numbers over the rows") << 2 << 2 << QByteArray("   1   2\nV1 .5 .3\nV2 .4 .2\n") << values
+                                                        << labels << QStringList{};
+    QTest::newRow("NA as a label") << 2 << 2 << QByteArray("V1 .5 .3\nNA .4 .2\n") << values << QStringList{"V1", "NA"}
+                                   << QStringList{};
+    QTest::newRow("a prompt and a tibble's comment") << 2 << 2
+                                                     << QByteArray("> L\n# A tibble: 2 x 2\nV1 .5 .3\nV2 .4 .2\n> \n")
+                                                     << values << labels << QStringList{};
+    QTest::newRow("a markdown table") << 2 << 2 << QByteArray("|   | MR1| MR2|\n|:--|---:|---:|\n|V1 | .5| .3|\n|V2 | .4| .2|\n")
+                                      << values << labels << QStringList{};
+    QTest::newRow("blocks of one table joined")
+        << 2 << 2 << QByteArray("     MR1\nV1  0.50\nV2  0.40\n     MR2\nV1  0.30\nV2  0.20\n") << values << labels
+        << QStringList{};
+    QTest::newRow("a vector R wrapped") << 3 << 1 << QByteArray("[1] 0.85 0.79\n[3] 0.60\n") << Values{.85, .79, .6}
+                                        << QStringList{"", "", ""} << QStringList{};
+}
+
+void TestMatrix::setsAsideWhatIsNoLoading()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QByteArray, text);
+    QFETCH(Values, values);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, notes);
+
+    const MatrixText read = readMatrixText(text.toStdString(), rows, columns);
+    QCOMPARE(Values(read.values.begin(), read.values.end()), values);
+    QStringList readLabels;
+    for (const std::string &label : read.labels)
+        readLabels << QString::fromStdString(label);
+    QCOMPARE(readLabels, labels);
+    QStringList readNotes;
+    for (const std::string &note : read.notes)
+        readNotes << QString::fromStdString(note);
+    QCOMPARE(readNotes, notes);
 }
 
 void TestMatrix::emptyTextGivesZeros()

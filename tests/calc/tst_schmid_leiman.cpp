@@ -61,6 +61,7 @@ private slots:
     void roundingIsNoHeywoodCase_data();
     void roundingIsNoHeywoodCase();
     void failuresOfTheLibrary();
+    void saysWhatReadingSetAside();
 };
 
 void TestSchmidLeiman::workedExampleGivesTheExpectedTable()
@@ -244,6 +245,16 @@ void TestSchmidLeiman::failuresOfTheLibrary()
              "OverflowOrUnderflow: The Schmid-Leiman solution overflows: the loadings are too large to square.");
     QCOMPARE(matrixFailure([] { SchmidLeiman({Matrix(4, 2, ""), Matrix(2, 2, "")}); }),
              "RowColumnMismatch: The Schmid-Leiman solution needs one column of 2 second-order loadings.");
+}
+
+void TestSchmidLeiman::saysWhatReadingSetAside()
+{
+    const Matrix pattern(4, 2, "   MR1 MR2 h2\nV1 .5 0 .25\nV2 .5 0 .25\nV3 0 .5 .25\nV4 0 .5 .25\n", "pattern.txt");
+    const Matrix loadings(2, 1, "g h2\nF1 .5 .25\nF2 .5 .25\n", "loadings.txt");
+    const auto solution = std::get<SchmidLeimanSolution>(SchmidLeiman({pattern, loadings}));
+    QCOMPARE(notesOf(solution).mid(0, 2),
+             (QStringList{"pattern.txt: The column h2 (line 1) was set aside: it holds no loadings.",
+                          "loadings.txt: The column h2 (line 1) was set aside: it holds no loadings."}));
 }
 
 QTEST_APPLESS_MAIN(TestSchmidLeiman)

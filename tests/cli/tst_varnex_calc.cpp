@@ -75,6 +75,12 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
     QTest::newRow("equals form, pattern on standard input")
         << QStringList{"--variables=15", "--factors=5", "--pattern=-", "--loadings=loadings.txt"}
         << QByteArray(kExamplePattern) << 0 << result << QByteArray();
+    QTest::newRow("h2 u2 com set aside, said on standard error")
+        << QStringList{"--variables", "4", "--factors", "2", "--pattern", "-", "--loadings", "two.txt"}
+        << QByteArray("   MR1 MR2 h2 u2 com\nV1 .5 .3 .34 .66 1.2\nV2 .4 .2 .2 .8 1.1\nV3 .1 .1 .0 .9 1\nV4 0 1 1 0 1\n")
+        << 0 << QByteArray("0.69\n0.52\n0.17\n0.8\n")
+        << QByteArray("varnex-calc: standard input: The columns h2, u2 and com (line 1) were set aside: they hold no "
+                      "loadings.\n");
     QTest::newRow("stop message") << QStringList{"--variables", "3", "--factors", "5", "--pattern", "pattern.txt",
                                                  "--loadings", "loadings.txt"}
                                   << QByteArray() << 1 << QByteArray() << QByteArray("Variables must range from 4-99\n");
