@@ -19,6 +19,7 @@ FUZZ_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-dev
 PACKAGE_PACKAGES := $(TEST_PACKAGES) dpkg-dev file lintian man-db
 WINDOWS_RESOURCE_PACKAGES := $(RUN_PACKAGES) binutils-mingw-w64-x86-64
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev python3 time
+FIXTURE_PACKAGES := r-base-core r-cran-psych r-cran-gparotation r-cran-lavaan r-cran-knitr r-cran-tibble
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 
@@ -36,7 +37,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test build sanitize-test fuzz bench bench-build bench-input package package-test windows-resource-check \
+.PHONY: run test build sanitize-test fuzz fixtures bench bench-build bench-input package package-test windows-resource-check \
         screenshots clean
 
 run:
@@ -67,7 +68,7 @@ fuzz:
 	$(call install_missing,$(FUZZ_PACKAGES))
 	@$(MAKE) --no-print-directory build BUILD=build-fuzz \
 	    CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++ -DVARNEX_FUZZ=ON -DVARNEX_GUI=OFF -DBUILD_TESTING=OFF"
-	@for target in fuzz_matrix_text fuzz_count; do \
+	@for target in fuzz_matrix_text fuzz_count fuzz_printed_tables; do \
 	    rm -rf build-fuzz/corpus/$$target && mkdir -p build-fuzz/corpus/$$target && \
 	    cp fuzz/corpus/$$target/* build-fuzz/corpus/$$target/ && \
 	    echo "Fuzzing $$target for $(FUZZ_SECONDS) s" && \
@@ -77,6 +78,12 @@ fuzz:
 	    tail -n 8 build-fuzz/$$target.log; \
 	    [ $$status -eq 0 ] || { echo "$$target failed; see build-fuzz/$$target.log"; exit 1; }; \
 	done
+
+# Prints the fixtures of tests/fixtures/printouts again with R and its packages (the files are
+# committed, so that the suite needs no R).
+fixtures:
+	$(call install_missing,$(FIXTURE_PACKAGES))
+	Rscript tests/fixtures/printouts/make_printouts.R
 
 # The Debian package, in build/package.
 package:

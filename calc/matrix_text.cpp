@@ -78,6 +78,9 @@ public:
 
     MatrixText read()
     {
+        if (m_rows < 1 || m_columns < 1)
+            throw BadArgumentException("A matrix needs at least one row and one column, not " + std::to_string(m_rows)
+                                       + " by " + std::to_string(m_columns) + ".");
         refuseFarTooManyRows();
         if (auto plain = readPlainRows())
             return std::move(*plain);

@@ -143,7 +143,7 @@ private:
             line.layout = LineLayout::Console;
             return;
         }
-        if (isRule(rest)) {
+        if (isRule(rest) || rest == "|") {
             line.layout = LineLayout::Rule;
             return;
         }

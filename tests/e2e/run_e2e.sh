@@ -348,6 +348,37 @@ hierarchical_solution() {
     expect_exit 0
 }
 
+# Two printouts that psych made: the whole one is read, h2 u2 com set aside; the one printed with
+# a cutoff is refused with a message, and the empty place is selected in the field.
+printouts_from_r() {
+    start_to_calculator || return
+    local c=$CALC
+    local printouts; printouts=$(realpath "$(dirname "$0")/../fixtures/printouts")
+    xdotool type --delay 60 "9"; press Tab
+    xdotool type --delay 60 "3"; press Tab
+    set_clipboard "$printouts/psych_fa_full.txt"; press ctrl+v
+    click_at "$c" $FMATRIX
+    set_clipboard "$EXAMPLE/printout_loadings.txt"; press ctrl+v
+    click_at "$c" $CALCULATE
+    click_at "$c" $SMATRIX
+    press ctrl+a ctrl+c
+    check "the printout's loadings give the influences" [ "$(clipboard)" = "$(cat "$EXAMPLE/printout_result.txt")" ]
+
+    click_at "$c" $PMATRIX
+    press ctrl+a
+    set_clipboard "$printouts/psych_fa_cut.txt"; press ctrl+v
+    click_at "$c" $CALCULATE
+    sleep 0.5
+    local box; box=$(xdotool getactivewindow)
+    check "a message box refuses the printout with blanks" is_dialog "$box"
+    press Return
+    press ctrl+c
+    blank_selection() { local text; text=$(clipboard); [ -n "$text" ] && [ -z "${text// /}" ]; }
+    check "the empty place is selected" blank_selection
+    press ctrl+q
+    expect_exit 0
+}
+
 closing_calculator_ends_program() {
     start_to_calculator --unknown-option -style windows || return # start arguments change nothing
     local c=$CALC
@@ -381,6 +412,7 @@ run escape_hides_the_about_box
 run minimised_windows_come_back
 run huge_paste_is_refused
 run hierarchical_solution
+run printouts_from_r
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
