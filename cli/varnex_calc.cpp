@@ -7,7 +7,7 @@
 #include "calc/report.h"
 #include "calc/schmid_leiman_table.h"
 #include "cli/input_text.h"
-#include "cli/output_file.h"
+#include "files/output_file.h"
 #include "varnex_version.h"
 
 #include <algorithm>
@@ -60,16 +60,20 @@ constexpr std::string_view kUsage =
     "  --csv             with --schmid-leiman: separate the values by commas (CSV)\n"
     "  --report FILE     also write the whole hierarchical solution, with the inputs, a path\n"
     "                    diagram and the variance of each variable, to FILE as one\n"
-    "                    self-contained HTML page (written whole or not at all)\n"
+    "                    self-contained HTML page (a file is written whole or not at all,\n"
+    "                    keeping its permissions; never one of the input files); FILE - writes\n"
+    "                    the report alone to standard output\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
     "Exit status:\n"
     "  0   the result was printed\n"
-    "  1   the calculation stopped with one of its messages (a count out of range, no data, a\n"
-    "      second-order loading outside -1 to 1)\n"
+    "  1   the calculation stopped with one of its messages: a count out of range, no data,\n"
+    "      or, for the Schmid-Leiman solution or the report only, a second-order loading\n"
+    "      outside -1 to 1 (the product itself is defined for any loading)\n"
     "  2   a matrix text is not a matrix of the expected shape, or is larger than 16 MiB\n"
-    "  64  bad usage: an unknown or missing option, or a count that is not a whole number\n"
+    "  64  bad usage: an unknown or missing option, a count that is not a whole number or is\n"
+    "      out of range, or a report that would replace an input file\n"
     "  66  a file or standard input could not be read\n"
     "  74  the output or the report could not be written (a full disk, a closed standard\n"
     "      output, a missing folder)\n";
@@ -107,6 +111,8 @@ std::int64_t wholeNumber(std::string_view name, std::string_view text)
     requireDigits(name, text);
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc::result_out_of_range)
+        throw UsageError{"option " + option(name) + " is out of range: '" + std::string(text) + "'"};
     if (error != std::errc() || end != text.data() + text.size())
         throw UsageError{"option " + option(name) + " needs a whole number, not '" + std::string(text) + "'"};
     return number;
@@ -182,6 +188,11 @@ Options parseArguments(int argc, char **argv)
         throw UsageError{"the Schmid-Leiman solution needs one second-order factor (--second-order 1)"};
     if (given.count("report") && options.report.empty())
         throw UsageError{"option '--report' needs a file name"};
+    // The report never replaces what it reports on: compared as files, so that "./x.txt" or a
+    // link to it counts too.
+    for (const std::string *input : {&options.pattern, &options.loadings})
+        if (!options.report.empty() && options.report != "-" && *input != "-" && sameFile(options.report, *input))
+            throw UsageError{"option '--report' names the input file '" + *input + "'"};
     if (options.csv && !options.schmidLeiman)
         throw UsageError{"option '--csv' applies to the Schmid-Leiman solution only (--schmid-leiman)"};
     return options;
@@ -271,7 +282,10 @@ int main(int argc, char **argv)
         if (!options.report.empty()) {
             const std::string report = FormatReport(
                 {patternSource, pattern, loadingsSource, loadings, matrices, *solution});
-            if (const auto failure = writeFileAtomically(options.report, report)) {
+            // "-" is standard output, where the report is all that is written.
+            if (options.report == "-")
+                return printAndExit(report);
+            if (const auto failure = writeOutputFile(options.report, report)) {
                 std::fprintf(stderr, "varnex-calc: %s\n", failure->c_str());
                 return kExitOutputError;
             }

@@ -17,9 +17,18 @@ for ((level = 0; level < ${#layers[@]}; level++)); do
         failures=$((failures + 1))
     done < <(grep -rnE "$pattern" "$folder" --include='*.h' --include='*.cpp')
 done
-# The command-line program stands beside the desktop program, on the calculation alone.
+# The command-line program stands beside the desktop program, on the calculation and the writing
+# of files alone; the writing of files stands on nothing of the program.
 while IFS= read -r hit; do
-    echo "FAIL: $hit: cli/ may include only calc/ and cli/"
+    echo "FAIL: $hit: cli/ may include only calc/, files/ and cli/"
     failures=$((failures + 1))
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(resources|menus|windows|app)/' cli --include='*.h' --include='*.cpp')
+while IFS= read -r hit; do
+    echo "FAIL: $hit: files/ may include only files/"
+    failures=$((failures + 1))
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(calc|cli|resources|menus|windows|app)/' files --include='*.h' --include='*.cpp')
+while IFS= read -r hit; do
+    echo "FAIL: $hit: no layer includes cli/"
+    failures=$((failures + 1))
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"cli/' calc files resources menus windows app --include='*.h' --include='*.cpp')
 [ "$failures" = 0 ]

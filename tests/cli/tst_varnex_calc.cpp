@@ -2,9 +2,13 @@
 #include "fixtures/worked_example.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestVarnexCalc : public QObject {
     Q_OBJECT
@@ -18,6 +22,10 @@ private slots:
     void namesVariablesByTheirLabels();
     void writesTheReportWholeOrNotAtAll_data();
     void writesTheReportWholeOrNotAtAll();
+    void neverReplacesAnInput_data();
+    void neverReplacesAnInput();
+    void writesTheReportWhereTheUserPointed();
+    void killedRunLeavesNothingBehindTheNext();
     void reportsFailedReadsAndWrites_data();
     void reportsFailedReadsAndWrites();
 
@@ -242,6 +250,119 @@ void TestVarnexCalc::namesVariablesByTheirLabels()
     QCOMPARE(names, (QStringList{"Item 1", "\"q2, reversed\"", "Item 3", "Item 4"}));
 }
 
+void TestVarnexCalc::neverReplacesAnInput_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("the pattern file") << "pattern.txt" << "pattern.txt";
+    QTest::newRow("by another path") << "./pattern.txt" << "pattern.txt";
+    QTest::newRow("through a symbolic link") << "link-to-pattern.txt" << "pattern.txt";
+    QTest::newRow("the loadings file") << "loadings.txt" << "loadings.txt";
+}
+
+void TestVarnexCalc::neverReplacesAnInput()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, input);
+
+    QFile::remove(m_dir.filePath("link-to-pattern.txt"));
+    QVERIFY(QFile::link("pattern.txt", m_dir.filePath("link-to-pattern.txt")));
+    const auto [status, output, error] = run({"--variables", "15", "--factors", "5", "--pattern", "pattern.txt",
+                                              "--loadings", "loadings.txt", "--report", report});
+    QCOMPARE(status, 64);
+    QCOMPARE(error.left(error.indexOf('\n') + 1),
+             "varnex-calc: option '--report' names the input file '" + input.toUtf8() + "'\n");
+    QFile file(m_dir.filePath(input));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(input == "pattern.txt" ? kExamplePattern : kExampleLoadings));
+}
+
+// A file keeps its permissions and its other names, a link leads to its file, a device or a pipe
+// is written, not replaced; a name of 250 bytes leaves room for the temporary file; "-" is
+// standard output.
+void TestVarnexCalc::writesTheReportWhereTheUserPointed()
+{
+    const QString folder = m_dir.filePath("where");
+    QVERIFY(QDir().mkpath(folder));
+    const auto report = [&](const QString &path) {
+        return run({"--variables", "15", "--factors", "5", "--pattern", "pattern.txt", "--loadings", "loadings.txt",
+                    "--report", path});
+    };
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto isReport = [](const QByteArray &text) { return text.startsWith("<!DOCTYPE html>"); };
+
+    QFile kept(folder + "/kept.html");
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    // Writable by all, which a new file under the usual umask is not.
+    const auto readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QVERIFY(kept.setPermissions(readWrite));
+    QCOMPARE(std::get<0>(report("where/kept.html")), 0);
+    QVERIFY(isReport(read(folder + "/kept.html")));
+    const auto ownerGroupOther = QFileDevice::Permissions(0x7077); // not the "user" bits, which repeat the owner's
+    QCOMPARE(QFile(folder + "/kept.html").permissions() & ownerGroupOther, readWrite);
+
+    QVERIFY(QFile::link("kept.html", folder + "/link.html"));
+    QVERIFY(QFile::remove(folder + "/kept.html"));
+    QVERIFY(QFile(folder + "/kept.html").open(QIODevice::WriteOnly));
+    QCOMPARE(std::get<0>(report("where/link.html")), 0);
+    QVERIFY(QFileInfo(folder + "/link.html").isSymLink());
+    QVERIFY(isReport(read(folder + "/kept.html")));
+
+    QVERIFY(QFile(folder + "/first.html").open(QIODevice::WriteOnly));
+    QVERIFY(::link(QFile::encodeName(folder + "/first.html").constData(), QFile::encodeName(folder + "/second.html").constData()) == 0);
+    QCOMPARE(std::get<0>(report("where/first.html")), 0);
+    QVERIFY(isReport(read(folder + "/second.html")));
+
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {folder + "/pipe"});
+    QVERIFY(reader.waitForStarted());
+    QCOMPARE(std::get<0>(report("where/pipe")), 0);
+    QVERIFY(reader.waitForFinished());
+    QVERIFY(isReport(reader.readAllStandardOutput()));
+    QVERIFY(!QFileInfo(folder + "/pipe").isFile());
+
+    QCOMPARE(std::get<0>(report("/dev/null")), 0);
+    QVERIFY(!QFileInfo("/dev/null").isFile());
+
+    const QString longName = "where/" + QString(245, 'r') + ".html";
+    QCOMPARE(std::get<0>(report(longName)), 0);
+    QVERIFY(isReport(read(m_dir.filePath(longName))));
+
+    const auto [status, output, error] = report("-");
+    QCOMPARE(status, 0);
+    QVERIFY(isReport(output));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("-")));
+
+    QCOMPARE(QDir(folder).entryList({".varnex-*"}, QDir::Hidden | QDir::Files), QStringList());
+}
+
+// A run killed while it writes (here by the limit on a file's size) leaves its temporary file;
+// the next run that writes the same report takes it up.
+void TestVarnexCalc::killedRunLeavesNothingBehindTheNext()
+{
+    const QString folder = m_dir.filePath("killed");
+    QVERIFY(QDir().mkpath(folder));
+    QProcess killed;
+    killed.setWorkingDirectory(m_dir.path());
+    killed.start("sh", {"-c", QString("ulimit -f 1; exec '%1' --variables 15 --factors 5 --pattern pattern.txt "
+                                      "--loadings loadings.txt --report killed/report.html")
+                                  .arg(VARNEX_CALC_PATH)});
+    QVERIFY(killed.waitForFinished());
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(QDir(folder).entryList({".varnex-*"}, QDir::Hidden | QDir::Files).size(), 1);
+    QCOMPARE(std::get<0>(run({"--variables", "15", "--factors", "5", "--pattern", "pattern.txt", "--loadings",
+                              "loadings.txt", "--report", "killed/report.html"})),
+             0);
+    QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files), QStringList{"report.html"});
+}
+
 void TestVarnexCalc::writesTheReportWholeOrNotAtAll_data()
 {
     QTest::addColumn<QString>("report");
@@ -252,7 +373,7 @@ void TestVarnexCalc::writesTheReportWholeOrNotAtAll_data()
     QTest::newRow("missing folder") << "absent/report.html" << 74
                                     << QByteArray("varnex-calc: cannot write 'absent/report.html': No such file or "
                                                   "directory\n");
-    QTest::newRow("a folder in its place") << "." << 74 << QByteArray("varnex-calc: cannot write '.': ");
+    QTest::newRow("a folder in its place") << "." << 74 << QByteArray("varnex-calc: cannot write '.': Is a directory\n");
 }
 
 void TestVarnexCalc::writesTheReportWholeOrNotAtAll()
