@@ -286,7 +286,7 @@ int main(int argc, char **argv)
             if (options.report == "-")
                 return printAndExit(report);
             if (const auto failure = writeOutputFile(options.report, report)) {
-                std::fprintf(stderr, "varnex-calc: %s\n", failure->c_str());
+                std::fprintf(stderr, "varnex-calc: cannot write '%s': %s\n", options.report.c_str(), failure->c_str());
                 return kExitOutputError;
             }
         }

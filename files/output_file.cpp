@@ -15,9 +15,9 @@
 
 namespace {
 
-std::string failure(const std::string &path, int error)
+std::string failure(int error)
 {
-    return "cannot write '" + path + "': " + std::strerror(error != 0 ? error : EIO);
+    return std::strerror(error != 0 ? error : EIO);
 }
 
 // A short name for the temporary file, the same for every run that writes `target`: a name of
@@ -45,28 +45,28 @@ bool writeAll(int descriptor, std::string_view content)
 }
 
 // Into the file itself: a device, a pipe, a file with other names.
-std::optional<std::string> writeInPlace(const std::string &path, std::string_view content, bool truncate)
+std::optional<std::string> writeInPlace(const std::filesystem::path &path, std::string_view content, bool truncate)
 {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
     if (descriptor < 0)
-        return failure(path, errno);
+        return failure(errno);
     bool done = writeAll(descriptor, content);
     int error = errno;
     if (done && truncate && ::fsync(descriptor) != 0)
         done = false, error = errno;
     if (::close(descriptor) != 0 && done)
         done = false, error = errno;
-    return done ? std::nullopt : std::optional(failure(path, error));
+    return done ? std::nullopt : std::optional(failure(error));
 }
 
-std::optional<std::string> replaceRegularFile(const std::string &shownPath, const std::filesystem::path &target,
-                                              const struct stat *existing, std::string_view content)
+std::optional<std::string> replaceRegularFile(const std::filesystem::path &target, const struct stat *existing,
+                                              std::string_view content)
 {
     const std::filesystem::path partial = temporaryBeside(target);
     const mode_t mode = existing ? (existing->st_mode & 07777) : 0666; // a new file: 0666 less the umask
     const int descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (descriptor < 0)
-        return failure(shownPath, errno);
+        return failure(errno);
     bool done = writeAll(descriptor, content);
     int error = errno;
     if (done && existing && ::fchmod(descriptor, mode) != 0)
@@ -79,7 +79,7 @@ std::optional<std::string> replaceRegularFile(const std::string &shownPath, cons
         done = false, error = errno;
     if (!done) {
         ::unlink(partial.c_str());
-        return failure(shownPath, error);
+        return failure(error);
     }
     return std::nullopt;
 }
@@ -97,29 +97,29 @@ std::optional<std::string> writeOutputFile(const std::string &path, std::string_
         std::error_code error;
         const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
         if (error)
-            return "cannot write '" + path + "': " + error.message();
+            return error.message();
         target = resolved;
     }
     const bool exists = ::stat(target.c_str(), &status) == 0;
     if (!exists && errno != ENOENT)
-        return failure(path, errno);
+        return failure(errno);
     if (exists && S_ISDIR(status.st_mode))
-        return failure(path, EISDIR);
+        return failure(EISDIR);
     if (exists && !S_ISREG(status.st_mode))
         return writeInPlace(target, content, false);
     if (exists && status.st_nlink > 1)
         return writeInPlace(target, content, true);
-    return replaceRegularFile(path, target, exists ? &status : nullptr, content);
+    return replaceRegularFile(target, exists ? &status : nullptr, content);
 #else
     // Windows: into a temporary file beside it, then replacing it.
     const std::filesystem::path target(path);
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
-        return failure(path, EISDIR);
+        return failure(EISDIR);
     const std::filesystem::path partial = temporaryBeside(target);
     std::FILE *file = std::fopen(partial.string().c_str(), "wb");
     if (!file)
-        return failure(path, errno);
+        return failure(errno);
     bool done = std::fwrite(content.data(), 1, content.size(), file) == content.size();
     done = std::fflush(file) == 0 && done;
     const int fileError = errno;
@@ -128,7 +128,7 @@ std::optional<std::string> writeOutputFile(const std::string &path, std::string_
         std::filesystem::rename(partial, target, error);
     if (!done || error) {
         std::filesystem::remove(partial, error);
-        return failure(path, done ? EIO : fileError);
+        return failure(done ? EIO : fileError);
     }
     return std::nullopt;
 #endif

@@ -14,7 +14,7 @@
 // - a symbolic link: written through, to the file it points to, by the rules above;
 // - a device or a pipe: written directly, as `>` does (replacing it with a file would break it);
 // - a folder: refused.
-// On failure the result says why ("cannot write 'report.html': No space left on device").
+// On failure the result says why ("No space left on device").
 std::optional<std::string> writeOutputFile(const std::string &path, std::string_view content);
 
 // Whether the two paths name the same file (the same device and file number, through links); false

@@ -76,6 +76,9 @@ void ControlWnd::ClearBtn_Action(QPushButton *)
     SmatrixFld()->hide();
     VXtext()->hide();
     m_hierarchical.reset();
+    m_noSolutionReason = "the calculator was cleared";
+    if (auto *window = instances::openHierarchicalSolutionWnd())
+        window->showNoSolution(m_noSolutionReason);
 }
 
 void ControlWnd::CalculateBtn_Action(QPushButton *)
@@ -116,10 +119,13 @@ void ControlWnd::solveHierarchically(const InfluenceMatrices &matrices, const st
     } catch (const MatrixException &) {
         m_noSolutionReason = "the loadings are too large";
     }
-    // An open window follows each result that has a solution and keeps the last one otherwise.
-    if (m_hierarchical)
-        if (auto *window = instances::openHierarchicalSolutionWnd())
+    // An open window follows each result, and says so when the result has no solution.
+    if (auto *window = instances::openHierarchicalSolutionWnd()) {
+        if (m_hierarchical)
             window->showSolution(*m_hierarchical);
+        else
+            window->showNoSolution(m_noSolutionReason);
+    }
 }
 
 void ControlWnd::showHierarchicalSolution()

@@ -4,6 +4,7 @@
 #include "calc/line_ends.h"
 #include "calc/report.h"
 #include "calc/schmid_leiman_table.h"
+#include "files/output_file.h"
 #include "windows/message_box.h"
 #include "windows/solution_table_model.h"
 #include "windows/window_instances.h"
@@ -11,13 +12,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
@@ -73,13 +72,17 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     auto *tablesLayout = new QVBoxLayout(tables);
     tablesLayout->setContentsMargins(0, 0, 0, 0);
     tablesLayout->addWidget(createTable(tables, m_variables, "Schmid-Leiman solution by variable"), 3);
+    // The labels show what the user pasted (variables' names in the notes): text, never markup.
     m_coefficients = new QLabel(tables);
     m_coefficients->setAccessibleName("Coefficients");
+    m_coefficients->setTextFormat(Qt::PlainText);
     m_coefficients->setTextInteractionFlags(Qt::TextSelectableByMouse);
     tablesLayout->addWidget(m_coefficients);
     tablesLayout->addWidget(createTable(tables, m_factors, "Coefficients by factor"), 2);
     m_notes = new QLabel(tables);
+    m_notes->setObjectName("Notes");
     m_notes->setAccessibleName("Notes");
+    m_notes->setTextFormat(Qt::PlainText);
     m_notes->setWordWrap(true);
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     tablesLayout->addWidget(m_notes);
@@ -100,13 +103,14 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     auto *saveCsvButton = new QPushButton("Save CSV\u2026", this);
     saveCsvButton->setObjectName("SaveCsvBtn");
     connect(saveCsvButton, &QPushButton::clicked, this, [this] {
-        chooseAndSave("Save CSV", "CSV files (*.csv)", ".csv", &HierarchicalSolutionWnd::saveCsv);
+        chooseAndSave("Save CSV", "CSV files (*.csv)", "csv", &HierarchicalSolutionWnd::saveCsv);
     });
     auto *saveReportButton = new QPushButton("Save Report\u2026", this);
     saveReportButton->setObjectName("SaveReportBtn");
     connect(saveReportButton, &QPushButton::clicked, this, [this] {
-        chooseAndSave("Save Report", "HTML files (*.html)", ".html", &HierarchicalSolutionWnd::saveReport);
+        chooseAndSave("Save Report", "HTML files (*.html)", "html", &HierarchicalSolutionWnd::saveReport);
     });
+    m_buttons = {copy, saveCsvButton, saveReportButton};
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(copy);
     buttons->addWidget(saveCsvButton);
@@ -127,6 +131,8 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
 void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
 {
     m_input = input;
+    for (QPushButton *button : m_buttons)
+        button->setEnabled(true);
     // The table's text, with every digit, is split where it has empty lines: the variables, the
     // coefficients, the factors (with PUC), the notes.
     QList<QList<QStringList>> sections{{}};
@@ -158,6 +164,21 @@ void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
     loadPicture(m_varianceBars, VarianceBarsSvg(input.solution));
 }
 
+void HierarchicalSolutionWnd::showNoSolution(const QString &reason)
+{
+    // Nothing of an earlier result stays on view, to be copied or saved as if it were the last.
+    m_input.reset();
+    m_variables->setRows({});
+    m_factors->setRows({});
+    m_coefficients->clear();
+    m_notes->setText("No hierarchical solution: " + reason + ".");
+    m_notes->show();
+    m_pathDiagram->load(QByteArray());
+    m_varianceBars->load(QByteArray());
+    for (QPushButton *button : m_buttons)
+        button->setEnabled(false);
+}
+
 QString HierarchicalSolutionWnd::tableText() const
 {
     if (!m_input)
@@ -173,20 +194,22 @@ void HierarchicalSolutionWnd::copyTable()
 void HierarchicalSolutionWnd::chooseAndSave(const QString &caption, const QString &filter, const QString &suffix,
                                             bool (HierarchicalSolutionWnd::*save)(const QString &))
 {
-    QString path = QFileDialog::getSaveFileName(this, caption, "hierarchical-solution" + suffix, filter);
-    if (path.isEmpty())
+    // The dialog adds the suffix itself, so that it asks before replacing the very file that is
+    // written ("results" saves "results.csv").
+    QFileDialog dialog(this, caption, "hierarchical-solution." + suffix, filter);
+    dialog.setObjectName("SaveDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (!path.endsWith(suffix, Qt::CaseInsensitive) && !QFileInfo(path).fileName().contains('.'))
-        path += suffix;
-    (this->*save)(path);
+    (this->*save)(dialog.selectedFiles().constFirst());
 }
 
 bool HierarchicalSolutionWnd::saveText(const QString &path, const QByteArray &content)
 {
-    // QSaveFile writes beside the file and replaces it only when everything was written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        showMessage(this, QString("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (const auto failure = writeOutputFile(QFile::encodeName(path).toStdString(), content.toStdString())) {
+        showMessage(this, QString("Could not save \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(failure->c_str())));
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 class QLabel;
+class QPushButton;
 class QSvgWidget;
 class QTableView;
 class SolutionTableModel;
@@ -35,6 +36,9 @@ public:
     HierarchicalSolutionWnd();
 
     void showSolution(const HierarchicalInput &input);
+    // The calculator has no solution to show (its last result has none, or it was cleared): the
+    // window empties and says why, and nothing can be copied or saved.
+    void showNoSolution(const QString &reason);
 
     // The whole table, tab-separated with every digit and LF line ends, as Copy Table gives it.
     QString tableText() const;
@@ -56,4 +60,5 @@ private:
     QLabel *m_notes = nullptr;
     QSvgWidget *m_pathDiagram = nullptr;
     QSvgWidget *m_varianceBars = nullptr;
+    QList<QPushButton *> m_buttons; // Copy Table, Save CSV…, Save Report…
 };

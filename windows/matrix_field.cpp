@@ -7,21 +7,51 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 MatrixField::MatrixField(QWidget *parent) : QPlainTextEdit(parent) {}
+
+namespace {
+
+// The longest line of `text`, in characters; any of CR, LF and the text area's own separators ends one.
+qsizetype longestLine(const QString &text)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text[i] : QChar(u'\n');
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+        }
+    }
+    return longest;
+}
+
+} // namespace
 
 void MatrixField::insertFromMimeData(const QMimeData *source)
 {
-    const qsizetype size = source->hasText() ? source->text().size() : 0;
-    if (size <= kMaxInsertedCharacters) {
+    const QString text = source->hasText() ? source->text() : QString();
+    const qsizetype size = text.size();
+    const qsizetype longest = size <= kMaxInsertedCharacters ? longestLine(text) : 0;
+    QString message;
+    if (size > kMaxInsertedCharacters)
+        message = QStringLiteral("This text is too large for a matrix field: %1 characters, where a field takes at "
+                                 "most %2 (99 rows of 10 numbers need a few thousand).")
+                      .arg(size)
+                      .arg(kMaxInsertedCharacters);
+    else if (longest > kMaxLineCharacters)
+        message = QStringLiteral("This text has a line of %1 characters, where a matrix field takes lines of at "
+                                 "most %2 (a row of 10 numbers with its label needs a few hundred).")
+                      .arg(longest)
+                      .arg(kMaxLineCharacters);
+    if (message.isEmpty()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
     beep();
     // The box opens from the event loop, not from inside the paste or the drop: a drag source
     // waits for the drop to finish.
-    const QString message = QStringLiteral("This text is too large for a matrix field: %1 characters, where a field "
-                                           "takes at most %2 (99 rows of 10 numbers need a few thousand).")
-                                .arg(size)
-                                .arg(kMaxInsertedCharacters);
     QTimer::singleShot(0, this, [this, message] { showMessage(window(), message); });
 }

@@ -23,6 +23,7 @@ public:
         connect(&m_poll, &QTimer::timeout, this, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 texts.append(box->text());
+                plainText = plainText && box->textFormat() == Qt::PlainText;
                 box->accept();
             }
         });
@@ -30,6 +31,7 @@ public:
     }
 
     QStringList texts;
+    bool plainText = true; // every box showed its text as text, not as markup
 
 private:
     QTimer m_poll;

@@ -42,6 +42,7 @@ private slots:
     void pasteIntoCountFieldIsNotFiltered();
     void pasteIntoMatrixFieldIsBounded_data();
     void pasteIntoMatrixFieldIsBounded();
+    void messagesShowPastedTextAsText();
     void returnInCountFieldCalculates();
     void clearEmptiesTheWindow();
     void calculateStopsWithItsMessage_data();
@@ -275,33 +276,50 @@ void TestControlWnd::pasteIntoCountFieldIsNotFiltered()
 void TestControlWnd::pasteIntoMatrixFieldIsBounded_data()
 {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<qsizetype>("size");
-    QTest::addColumn<bool>("inserted");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal"); // the message, or nothing where the text is inserted
 
+    // Lines of 64 characters, so that only the size counts; then lines of every length.
+    const auto lines = [](qsizetype size) {
+        QString text(size, u'1');
+        for (qsizetype i = 64; i < size; i += 65)
+            text[i] = u'\n';
+        return text;
+    };
     const qsizetype limit = MatrixField::kMaxInsertedCharacters;
+    const QString tooLarge = "This text is too large for a matrix field: %1 characters, where a field takes at most "
+                             "1048576 (99 rows of 10 numbers need a few thousand).";
     for (const char *field : {"PmatrixFld", "FmatrixFld", "SmatrixFld"}) {
-        QTest::addRow("%s, at the limit", field) << field << limit << true;
-        QTest::addRow("%s, one character over", field) << field << limit + 1 << false;
+        QTest::addRow("%s, at the limit", field) << field << lines(limit) << QString();
+        QTest::addRow("%s, one character over", field) << field << lines(limit + 1) << tooLarge.arg(limit + 1);
     }
-    QTest::newRow("50 million characters") << "PmatrixFld" << qsizetype(50'000'000) << false;
+    QTest::newRow("50 million characters") << "PmatrixFld" << lines(50'000'000) << tooLarge.arg(50'000'000);
+    const qsizetype longest = MatrixField::kMaxLineCharacters;
+    const QString tooLong = "This text has a line of %1 characters, where a matrix field takes lines of at most 65536 "
+                            "(a row of 10 numbers with its label needs a few hundred).";
+    QTest::newRow("a line at the limit") << "PmatrixFld" << ".5\n" + QString(longest, u'1') + "\n.5" << QString();
+    QTest::newRow("a line one character over, among short ones")
+        << "PmatrixFld" << ".5\r\n" + QString(longest + 1, u'1') + "\r\n.5" << tooLong.arg(longest + 1);
+    QTest::newRow("one line of a million characters") << "FmatrixFld" << QString(1'000'000, u'1')
+                                                       << tooLong.arg(1'000'000);
 }
 
 void TestControlWnd::pasteIntoMatrixFieldIsBounded()
 {
     QFETCH(QString, field);
-    QFETCH(qsizetype, size);
-    QFETCH(bool, inserted);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
 
     auto *area = window()->findChild<QPlainTextEdit *>(field);
     area->show();
     area->setPlainText(".83");
     area->moveCursor(QTextCursor::End);
     area->setFocus();
-    QApplication::clipboard()->setText(QString(size, u'1'));
+    QApplication::clipboard()->setText(text);
     MessageBoxAnswerer answerer;
     QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
-    if (inserted) {
-        QCOMPARE(area->toPlainText().size(), 3 + size);
+    if (refusal.isEmpty()) {
+        QCOMPARE(area->toPlainText().size(), 3 + text.size());
         QCOMPARE(m_beeps, 0);
         QTest::qWait(20);
         QCOMPARE(answerer.texts, QStringList());
@@ -309,10 +327,22 @@ void TestControlWnd::pasteIntoMatrixFieldIsBounded()
     }
     QCOMPARE(area->toPlainText(), ".83");
     QCOMPARE(m_beeps, 1);
-    QTRY_COMPARE(answerer.texts,
-                 QStringList{QString("This text is too large for a matrix field: %1 characters, where a field takes "
-                                     "at most 1048576 (99 rows of 10 numbers need a few thousand).")
-                                 .arg(size)});
+    QTRY_COMPARE(answerer.texts, QStringList{refusal});
+}
+
+// A label that looks like markup is shown as it was typed: a label "<img src=…>" must load nothing
+// (a named pipe as its source froze the window).
+void TestControlWnd::messagesShowPastedTextAsText()
+{
+    MessageBoxAnswerer answerer;
+    window()->Nvariables()->setText("4");
+    window()->Nfactors()->setText("2");
+    window()->PmatrixFld()->setPlainText("<h1>x</h1><img src=/dev/zero> .5\nV2 .4 .3\nV3 .1 .1\nV4 .2 .2\n");
+    window()->FmatrixFld()->setPlainText(".5\n.5");
+    window()->CalculateBtn()->click();
+    QTRY_COMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts.constFirst().contains("<img src=/dev/zero>"), qPrintable(answerer.texts.constFirst()));
+    QVERIFY(answerer.plainText);
 }
 
 void TestControlWnd::returnInCountFieldCalculates()

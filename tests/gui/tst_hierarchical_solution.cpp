@@ -6,12 +6,15 @@
 
 #include <QAbstractItemModel>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TestHierarchicalSolution : public QObject {
     Q_OBJECT
@@ -25,6 +28,10 @@ private slots:
     void entryIsDisabledWithoutASolution();
     void savesWholeOrReports_data();
     void savesWholeOrReports();
+    void showsNoSolutionOnceTheCalculatorHasNone_data();
+    void showsNoSolutionOnceTheCalculatorHasNone();
+    void notesAreTextOnePerLine();
+    void saveDialogAsksAboutTheFileItWrites();
     void escapeAndCtrlWClose_data();
     void escapeAndCtrlWClose();
     void ctrlQQuits();
@@ -168,6 +175,92 @@ void TestHierarchicalSolution::savesWholeOrReports()
     } else {
         compareTables(text.replace("\r\n", "\n"), expectedSchmidLeimanTable(','), ',');
     }
+}
+
+void TestHierarchicalSolution::showsNoSolutionOnceTheCalculatorHasNone_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a loading above 1") << false << "No hierarchical solution: a second-order loading is above 1.";
+    QTest::newRow("Clear") << true << "No hierarchical solution: the calculator was cleared.";
+}
+
+// Neither the tables nor Copy Table nor the saves keep a solution that is no longer the
+// calculator's.
+void TestHierarchicalSolution::showsNoSolutionOnceTheCalculatorHasNone()
+{
+    QFETCH(bool, clear);
+    QFETCH(QString, reason);
+
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    if (clear)
+        m_calculator->ClearBtn()->click();
+    else
+        calculate(".85\n.79\n1.2\n.85\n.55\n");
+    QCOMPARE(instances::openHierarchicalSolutionWnd(), window);
+    QCOMPARE(window->findChild<QTableView *>()->model()->rowCount(), 0);
+    QCOMPARE(window->findChild<QLabel *>("Notes")->text(), reason);
+    for (const char *button : {"CopyTableBtn", "SaveCsvBtn", "SaveReportBtn"})
+        QVERIFY(!window->findChild<QPushButton *>(button)->isEnabled());
+    QCOMPARE(window->tableText(), QString());
+
+    calculate();
+    QCOMPARE(window->findChild<QTableView *>()->model()->rowCount(), 15);
+    QVERIFY(window->findChild<QPushButton *>("CopyTableBtn")->isEnabled());
+}
+
+// The notes quote the variables' labels, which may look like markup.
+void TestHierarchicalSolution::notesAreTextOnePerLine()
+{
+    m_calculator->Nvariables()->setText("4");
+    m_calculator->Nfactors()->setText("2");
+    m_calculator->PmatrixFld()->setPlainText("<b>x</b> 0 0\nV2 .5 .5\nV3 .5 .5\nV4 .5 .5\n");
+    m_calculator->FmatrixFld()->setPlainText(".5\n.5\n");
+    m_calculator->CalculateBtn()->click();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    const auto *notes = window->findChild<QLabel *>("Notes");
+    QCOMPARE(notes->textFormat(), Qt::PlainText);
+    QVERIFY2(notes->text().contains("h2 of <b>x</b> is 0") && notes->text().count('\n') >= 1, qPrintable(notes->text()));
+}
+
+// "results" is saved as "results.csv", and the dialog asks before it replaces that file.
+void TestHierarchicalSolution::saveDialogAsksAboutTheFileItWrites()
+{
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("results.csv");
+    QFile existing(path);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+
+    QString asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            QCOMPARE(dialog->defaultSuffix(), "csv");
+            dialog->selectFile(folder.filePath("results"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+            asked = question->text();
+            question->button(QMessageBox::Yes)->click();
+        }
+    });
+    answer.start(20);
+    window->findChild<QPushButton *>("SaveCsvBtn")->click();
+    answer.stop();
+    QVERIFY2(asked.contains("results.csv"), qPrintable(asked));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith("Variable,g,"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.csv"});
 }
 
 void TestHierarchicalSolution::escapeAndCtrlWClose_data()
