@@ -1,5 +1,7 @@
 #include "calc/diagrams.h"
 
+#include "calc/visible_text.h"
+
 #include "calc/number_format.h"
 
 #include <algorithm>
@@ -88,14 +90,21 @@ private:
     std::string m_text;
 };
 
-// A label short enough for its box.
+// A label short enough for its box: at most `characters` characters, cut between two characters
+// (never inside one's UTF-8 bytes) and ended by an ellipsis.
 std::string shortened(const std::string &label, std::size_t characters)
 {
-    if (label.size() <= characters)
+    std::size_t count = 0;
+    std::size_t cut = 0; // where the first characters - 1 characters end
+    for (std::size_t at = 0; at < label.size(); ++at) {
+        if ((static_cast<unsigned char>(label[at]) & 0xC0) == 0x80)
+            continue; // inside a character
+        if (count == characters - 1)
+            cut = at;
+        ++count;
+    }
+    if (count <= characters)
         return label;
-    std::size_t cut = characters - 1;
-    while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80)
-        --cut; // not inside a UTF-8 sequence
     return label.substr(0, cut) + "\xE2\x80\xA6";
 }
 
@@ -104,7 +113,7 @@ std::string shortened(const std::string &label, std::size_t characters)
 std::string escapedMarkup(std::string_view text)
 {
     std::string escaped;
-    for (char c : text) {
+    for (char c : wellFormedText(text)) {
         switch (c) {
         case '&':
             escaped += "&amp;";
@@ -122,9 +131,7 @@ std::string escapedMarkup(std::string_view text)
             escaped += "&#39;";
             break;
         default:
-            // XML allows no control characters but tab and line ends.
-            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-                escaped += c;
+            escaped += c;
         }
     }
     return escaped;

@@ -17,5 +17,6 @@ std::string PathDiagramSvg(const InfluenceMatrices &matrices, const SchmidLeiman
 // from 0 to 1.
 std::string VarianceBarsSvg(const SchmidLeimanSolution &solution);
 
-// Text made safe inside XML and HTML: & < > " and ' as entities, other control characters dropped.
+// Text made safe inside XML and HTML: & < > " and ' as entities, and what XML does not allow (bytes
+// that are not UTF-8, controls, U+FFFE, U+FFFF) as U+FFFD.
 std::string escapedMarkup(std::string_view text);

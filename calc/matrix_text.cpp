@@ -458,6 +458,12 @@ private:
         }
         if (!first)
             return;
+        // Lone labels right under the last row, with no empty line between, are rows whose values
+        // the printout hides all (a footer has words of its own, or an empty line above it).
+        std::size_t underRows = last + 1;
+        while (underRows < m_facts.size() && m_facts[underRows].role == Role::Text && !line(underRows).indented
+               && (line(underRows).cellCount == 1 || line(underRows).layout != LineLayout::Spaced))
+            ++underRows;
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
             const TextLine &l = line(i);
             if (m_facts[i].role != Role::Text)
@@ -478,13 +484,15 @@ private:
                 m_hiddenRows.push_back(std::move(row));
                 continue;
             }
-            if (!m_labelled || l.indented)
+            if (l.indented)
                 continue;
             const std::string shape = shapeOf(textOf({l.firstCell}));
             const bool lone = l.cellCount == 1 || l.layout != LineLayout::Spaced;
             const bool emptyCells = l.layout != LineLayout::Spaced && l.cellCount > 1;
-            m_facts[i].hidden = (i > *first && i < last) || (i > last && (l.trailingTabs || emptyCells))
-                || (lone && !shape.empty() && std::find(shapes.begin(), shapes.end(), shape) != shapes.end());
+            m_facts[i].hidden = (i > last && i < underRows)
+                || (m_labelled
+                    && ((i > *first && i < last) || (i > last && (l.trailingTabs || emptyCells))
+                        || (lone && !shape.empty() && std::find(shapes.begin(), shapes.end(), shape) != shapes.end())));
             if (m_facts[i].hidden) {
                 TableRow row;
                 row.line = i;

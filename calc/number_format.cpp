@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 std::string formatMatrixValue(double value)
@@ -41,4 +42,36 @@ std::string formatMatrixValue(double value)
         }
     }
     return text;
+}
+
+std::string formatThreeDecimals(double value)
+{
+    // The digits a person sees elsewhere (15 significant), rounded half away from zero: 0.7055 is
+    // 0.706 here too, although the double nearest to it lies just below.
+    const std::string printed = formatMatrixValue(value);
+    const std::size_t point = printed.find('.');
+    if (printed.find('e') != std::string::npos || point == std::string::npos || printed.size() - point <= 4) {
+        std::array<char, 400> buffer{};
+        std::snprintf(buffer.data(), buffer.size(), "%.3f", value);
+        const std::string text = buffer.data();
+        return text == "-0.000" ? "0.000" : text;
+    }
+    std::string digits = printed.substr(0, point + 4);
+    if (printed[point + 4] >= '5') {
+        std::size_t at = digits.size();
+        while (at-- > 0) {
+            if (digits[at] == '.' || digits[at] == '-')
+                continue;
+            if (digits[at] != '9') {
+                ++digits[at];
+                break;
+            }
+            digits[at] = '0';
+            if (at == 0 || digits[at - 1] == '-') {
+                digits.insert(at, 1, '1');
+                break;
+            }
+        }
+    }
+    return digits == "-0.000" ? "0.000" : digits;
 }

@@ -6,3 +6,6 @@
 // zero before the point ("0.7055"); negative zero gives "0". Values below 1e-6 or from 1e15 in
 // magnitude use exponent notation ("1.5e+20").
 std::string formatMatrixValue(double value);
+
+// A value as a person reads it in a table: three decimals ("0.706", "-0.033"), never "-0.000".
+std::string formatThreeDecimals(double value);

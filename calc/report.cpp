@@ -2,7 +2,7 @@
 
 #include "calc/diagrams.h"
 #include "calc/number_format.h"
-#include "calc/schmid_leiman_table.h"
+#include "calc/solution_tables.h"
 
 #include <vector>
 
@@ -17,55 +17,84 @@ td, th { border: 1px solid #ccc; padding: .2em .5em; text-align: right; font-var
 td:first-child, th:first-child { text-align: left; }
 .inputs { display: flex; gap: 2em; flex-wrap: wrap; }
 .note { color: #6a3d00; }
+caption { text-align: left; font-weight: bold; padding: .3em 0; }
+.legend dt { font-weight: bold; float: left; clear: left; width: 11em; }
+.legend dd { margin-left: 12em; }
+@media print {
+  @page { size: A4 portrait; margin: 15mm; }
+  body { margin: 0; font-size: 9pt; }
+  table { font-size: 8pt; page-break-inside: auto; }
+  tr { page-break-inside: avoid; }
+  td, th { padding: .1em .3em; }
+  pre { white-space: pre-wrap; font-size: 7pt; }
+  svg { max-width: 100%; height: auto; }
+}
 )";
 
-std::vector<std::string> split(std::string_view text, std::string_view separator)
+// A cell as a person reads it: three decimals, with every digit in its title.
+std::string htmlCell(const SolutionCell &cell)
 {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + separator.size();
+    switch (cell.kind) {
+    case SolutionCell::Kind::Text:
+        return "<td>" + escapedMarkup(cell.text) + "</td>";
+    case SolutionCell::Kind::Count:
+        return "<td>" + std::to_string(static_cast<std::int64_t>(cell.number)) + "</td>";
+    case SolutionCell::Kind::Number:
+        return "<td title=\"" + formatMatrixValue(cell.number) + "\">" + formatThreeDecimals(cell.number) + "</td>";
+    case SolutionCell::Kind::Undefined:
+        break;
     }
+    return "<td class=\"undefined\" title=\"not defined: see the notes\"></td>";
 }
 
-// The Schmid-Leiman table as HTML: each run of rows between empty lines becomes a table, its
-// first row the header (the coefficients have none), and notes become paragraphs.
-std::string htmlTables(const SchmidLeimanSolution &solution)
+std::string htmlTable(const SolutionTable &table, const char *caption)
 {
-    std::string html;
-    bool open = false;
-    bool first = true;
-    for (const std::string &line : split(FormatSchmidLeiman(solution, TableFormat::TabSeparated), "\r\n")) {
-        if (line.empty()) {
-            if (open)
-                html += "</table>\n";
-            open = false;
-            first = true;
-            continue;
-        }
-        if (line.rfind("Note: ", 0) == 0) {
-            html += "<p class=\"note\">" + escapedMarkup(line) + "</p>\n";
-            continue;
-        }
-        const std::vector<std::string> cells = split(line, "\t");
-        // A run of name-value rows (ECV, omega ...) has no header row.
-        const bool header = first && cells.size() > 2;
-        if (!open)
-            html += "<table>\n";
-        open = true;
-        first = false;
+    std::string html = "<table>\n<caption>" + std::string(caption) + "</caption>\n<tr>";
+    for (const SolutionColumn &column : table.columns)
+        html += "<th title=\"" + escapedMarkup(column.meaning) + "\">" + escapedMarkup(column.name) + "</th>";
+    html += "</tr>\n";
+    for (const auto &row : table.rows) {
         html += "<tr>";
-        for (const std::string &cell : cells)
-            html += (header ? "<th>" : "<td>") + escapedMarkup(cell) + (header ? "</th>" : "</td>");
+        for (const SolutionCell &cell : row)
+            html += htmlCell(cell);
         html += "</tr>\n";
     }
-    if (open)
-        html += "</table>\n";
-    return html;
+    return html + "</table>\n";
+}
+
+// What each column and coefficient measures, one line each.
+std::string legend(const SolutionTables &tables)
+{
+    std::string html = "<dl class=\"legend\">\n";
+    const auto entry = [&html](const SolutionColumn &column) {
+        html += "<dt>" + escapedMarkup(column.name) + "</dt><dd>" + escapedMarkup(column.meaning) + "</dd>\n";
+    };
+    for (const SolutionColumn &column : tables.variables.columns)
+        if (column.name.back() != '*' || column.name == "F1*")
+            entry(column);
+    for (const SolutionCoefficient &coefficient : tables.coefficients)
+        entry(coefficient.name);
+    for (const SolutionColumn &column : tables.factors.columns)
+        if (column.name != "Factor" && column.name != "H")
+            entry(column);
+    return html + "</dl>\n";
+}
+
+// The Schmid-Leiman solution: the variables, the coefficients of the whole solution in a block of
+// their own, the factors, the notes and what each column measures.
+std::string htmlSolution(const SchmidLeimanSolution &solution)
+{
+    const SolutionTables tables = TabulateSolution(solution);
+    std::string html = htmlTable(tables.variables, "By variable");
+    html += "<table class=\"coefficients\">\n<caption>Coefficients of the whole solution</caption>\n";
+    for (const SolutionCoefficient &coefficient : tables.coefficients)
+        html += "<tr><th title=\"" + escapedMarkup(coefficient.name.meaning) + "\">"
+            + escapedMarkup(coefficient.name.name) + "</th>" + htmlCell(coefficient.value) + "</tr>\n";
+    html += "</table>\n";
+    html += htmlTable(tables.factors, "By factor");
+    for (const std::string &note : tables.notes)
+        html += "<p class=\"note\">Note: " + escapedMarkup(note) + "</p>\n";
+    return html + legend(tables);
 }
 
 } // namespace
@@ -88,11 +117,11 @@ std::string FormatReport(const ReportInput &input)
 
     html += "<h2>Influence of the second-order factor</h2>\n<table>\n<tr><th>Variable</th><th>Influence</th></tr>\n";
     for (std::size_t i = 0; i < solution.general.size(); ++i)
-        html += "<tr><td>" + escapedMarkup(solution.variableNames[i]) + "</td><td>"
-            + formatMatrixValue(solution.general[i]) + "</td></tr>\n";
+        html += "<tr>" + htmlCell(SolutionCell::name(solution.variableNames[i]))
+            + htmlCell(SolutionCell::value(solution.general[i])) + "</tr>\n";
     html += "</table>\n";
 
-    html += "<h2>Schmid-Leiman solution</h2>\n" + htmlTables(solution);
+    html += "<h2>Schmid-Leiman solution</h2>\n" + htmlSolution(solution);
 
     html += "<h2>Path diagram</h2>\n" + PathDiagramSvg(input.matrices, solution);
     html += "<h2>Variance of each variable</h2>\n" + VarianceBarsSvg(solution);

@@ -1,16 +1,19 @@
 #include "calc/schmid_leiman_table.h"
 
 #include "calc/number_format.h"
+#include "calc/visible_text.h"
 
 #include <optional>
 #include <vector>
 
 namespace {
 
-// A CSV cell is quoted when it holds a comma, a quote or a line end, its quotes doubled (RFC 4180).
-std::string csvCell(const std::string &cell)
+// A cell is quoted when it holds its format's separator, a quote or a line end, its quotes doubled
+// (RFC 4180): a tab-separated reader then does not merge rows at a label's quote either.
+std::string quotedCell(const std::string &cell, char separator)
 {
-    if (cell.find_first_of(",\"\r\n") == std::string::npos)
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (cell.find_first_of(special) == std::string::npos)
         return cell;
     std::string quoted = "\"";
     for (char c : cell) {
@@ -21,80 +24,83 @@ std::string csvCell(const std::string &cell)
     return quoted + '"';
 }
 
-// A coefficient that may not be defined: its value, or an empty cell.
-std::string optionalCell(std::optional<double> number)
+// A cell of text the user typed (a variable's label): well-formed, and kept text where a
+// spreadsheet would take it for a formula (=, +, -, @, a tab or CR first), by an apostrophe.
+std::string textCell(const std::string &text)
 {
-    return number ? formatMatrixValue(*number) : std::string();
+    std::string cell = wellFormedText(text);
+    if (!cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos)
+        cell.insert(0, 1, '\'');
+    return cell;
 }
 
 class TableWriter {
 public:
-    explicit TableWriter(TableFormat format) : m_format(format) {}
+    explicit TableWriter(TableFormat format) : m_separator(format == TableFormat::TabSeparated ? '\t' : ',') {}
 
     void row(const std::vector<std::string> &cells)
     {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i > 0)
-                m_text += m_format == TableFormat::TabSeparated ? '\t' : ',';
-            m_text += m_format == TableFormat::TabSeparated ? cells[i] : csvCell(cells[i]);
+                m_text += m_separator;
+            m_text += quotedCell(cells[i], m_separator);
         }
-        m_text += "\r\n";
+        m_text += '\n';
     }
 
     std::string text() const { return m_text; }
 
 private:
-    TableFormat m_format;
+    char m_separator;
     std::string m_text;
 };
+
+// A cell with every digit: the form a spreadsheet reads back exactly.
+std::string printed(const SolutionCell &cell)
+{
+    switch (cell.kind) {
+    case SolutionCell::Kind::Text:
+        return textCell(cell.text);
+    case SolutionCell::Kind::Count:
+        return std::to_string(static_cast<std::int64_t>(cell.number));
+    case SolutionCell::Kind::Number:
+        return formatMatrixValue(cell.number);
+    case SolutionCell::Kind::Undefined:
+        break;
+    }
+    return {};
+}
+
+void writeTable(TableWriter &writer, const SolutionTable &table)
+{
+    std::vector<std::string> header;
+    for (const SolutionColumn &column : table.columns)
+        header.push_back(column.name);
+    writer.row(header);
+    for (const auto &cells : table.rows) {
+        std::vector<std::string> row;
+        for (const SolutionCell &cell : cells)
+            row.push_back(printed(cell));
+        writer.row(row);
+    }
+}
 
 } // namespace
 
 std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat format)
 {
-    TableWriter table(format);
-
-    std::vector<std::string> header{"Variable", "g"};
-    for (std::int64_t j = 0; j < solution.factors; ++j)
-        header.push_back("F" + std::to_string(j + 1) + "*");
-    header.insert(header.end(), {"h2", "u2", "p2", "Factor"});
-    table.row(header);
-
-    for (std::int64_t i = 0; i < solution.variables; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        std::vector<std::string> cells{solution.variableNames[at], formatMatrixValue(solution.general[at])};
-        for (std::int64_t j = 0; j < solution.factors; ++j)
-            cells.push_back(formatMatrixValue(solution.residualizedAt(i, j)));
-        cells.insert(cells.end(), {formatMatrixValue(solution.communality[at]),
-                                   formatMatrixValue(solution.uniqueness[at]),
-                                   optionalCell(solution.generalShare[at])});
-        const auto factor = solution.assignedFactor[at];
-        cells.push_back(factor ? "F" + std::to_string(*factor + 1) : std::string());
-        table.row(cells);
+    const SolutionTables tables = TabulateSolution(solution);
+    TableWriter writer(format);
+    writeTable(writer, tables.variables);
+    writer.row({});
+    for (const SolutionCoefficient &coefficient : tables.coefficients)
+        writer.row({coefficient.name.name, printed(coefficient.value)});
+    writer.row({});
+    writeTable(writer, tables.factors);
+    if (!tables.notes.empty()) {
+        writer.row({});
+        for (const std::string &note : tables.notes)
+            writer.row({wellFormedText("Note: " + note)});
     }
-
-    table.row({});
-    table.row({"ECV", optionalCell(solution.explainedCommonVariance)});
-    table.row({"Omega hierarchical", optionalCell(solution.omegaHierarchical)});
-    table.row({"Omega total", optionalCell(solution.omegaTotal)});
-    table.row({"H", optionalCell(solution.constructReplicability)});
-
-    // One row per factor: the general factor, then each first-order factor's residualized part.
-    table.row({});
-    table.row({"Factor", "Items", "Omega", "Omega hierarchical", "H", "FD"});
-    const auto factorRow = [&table](const std::string &name, const SchmidLeimanSolution::FactorCoefficients &c) {
-        table.row({name, std::to_string(c.items), optionalCell(c.omega), optionalCell(c.omegaHierarchical),
-                   optionalCell(c.replicability), optionalCell(c.determinacy)});
-    };
-    factorRow("g", solution.generalFactor);
-    for (std::size_t j = 0; j < solution.groupFactors.size(); ++j)
-        factorRow("F" + std::to_string(j + 1), solution.groupFactors[j]);
-    table.row({"PUC", optionalCell(solution.percentUncontaminated)});
-
-    if (!solution.notes.empty()) {
-        table.row({});
-        for (const std::string &note : solution.notes)
-            table.row({"Note: " + note});
-    }
-    return table.text();
+    return writer.text();
 }

@@ -50,3 +50,21 @@ std::string visibleEntry(std::string_view entry)
     }
     return shown;
 }
+
+std::string wellFormedText(std::string_view text)
+{
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+    std::string result;
+    result.reserve(text.size());
+    while (!text.empty()) {
+        const auto decoded = decodeUtf8(text);
+        const char32_t c = decoded ? decoded->first : 0;
+        const bool allowed = decoded && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') && c != 0xFFFE && c != 0xFFFF;
+        if (allowed)
+            result += text.substr(0, decoded->second);
+        else
+            result += kReplacement;
+        text.remove_prefix(decoded ? decoded->second : 1);
+    }
+    return result;
+}

@@ -1,7 +1,6 @@
 #include "windows/hierarchical_solution_wnd.h"
 
 #include "calc/diagrams.h"
-#include "calc/line_ends.h"
 #include "calc/report.h"
 #include "calc/schmid_leiman_table.h"
 #include "files/output_file.h"
@@ -13,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,12 +72,11 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     auto *tablesLayout = new QVBoxLayout(tables);
     tablesLayout->setContentsMargins(0, 0, 0, 0);
     tablesLayout->addWidget(createTable(tables, m_variables, "Schmid-Leiman solution by variable"), 3);
-    // The labels show what the user pasted (variables' names in the notes): text, never markup.
-    m_coefficients = new QLabel(tables);
-    m_coefficients->setAccessibleName("Coefficients");
-    m_coefficients->setTextFormat(Qt::PlainText);
-    m_coefficients->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_coefficients = new QGroupBox("Coefficients of the whole solution", tables);
+    m_coefficients->setObjectName("Coefficients");
+    new QHBoxLayout(m_coefficients);
     tablesLayout->addWidget(m_coefficients);
+    // The notes quote what the user pasted (variables' names): text, never markup.
     tablesLayout->addWidget(createTable(tables, m_factors, "Coefficients by factor"), 2);
     m_notes = new QLabel(tables);
     m_notes->setObjectName("Notes");
@@ -133,30 +132,13 @@ void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
     m_input = input;
     for (QPushButton *button : m_buttons)
         button->setEnabled(true);
-    // The table's text, with every digit, is split where it has empty lines: the variables, the
-    // coefficients, the factors (with PUC), the notes.
-    QList<QList<QStringList>> sections{{}};
-    for (const QString &line : tableText().split('\n')) {
-        if (line.isEmpty()) {
-            if (!sections.last().isEmpty())
-                sections.append(QList<QStringList>());
-            continue;
-        }
-        sections.last().append(line.split('\t'));
-    }
-    const auto section = [&sections](qsizetype at) { return at < sections.size() ? sections[at] : QList<QStringList>(); };
-    m_variables->setRows(section(0));
-    QStringList coefficients;
-    for (const QStringList &row : section(1)) {
-        bool isNumber = false;
-        const double value = row.value(1).toDouble(&isNumber);
-        coefficients << row.value(0) + " " + (isNumber ? QString::number(value, 'f', 3) : QString("(none)"));
-    }
-    m_coefficients->setText(coefficients.join("    "));
-    m_factors->setRows(section(2));
+    const SolutionTables tables = TabulateSolution(input.solution);
+    m_variables->setTable(tables.variables);
+    m_factors->setTable(tables.factors);
+    showCoefficients(tables.coefficients);
     QStringList notes;
-    for (const QStringList &row : section(3))
-        notes << row.join('\t');
+    for (const std::string &note : tables.notes)
+        notes << QString::fromStdString(note);
     m_notes->setText(notes.join('\n'));
     m_notes->setVisible(!notes.isEmpty());
 
@@ -168,9 +150,9 @@ void HierarchicalSolutionWnd::showNoSolution(const QString &reason)
 {
     // Nothing of an earlier result stays on view, to be copied or saved as if it were the last.
     m_input.reset();
-    m_variables->setRows({});
-    m_factors->setRows({});
-    m_coefficients->clear();
+    m_variables->setTable({});
+    m_factors->setTable({});
+    showCoefficients({});
     m_notes->setText("No hierarchical solution: " + reason + ".");
     m_notes->show();
     m_pathDiagram->load(QByteArray());
@@ -179,11 +161,33 @@ void HierarchicalSolutionWnd::showNoSolution(const QString &reason)
         button->setEnabled(false);
 }
 
+// Each coefficient of the whole solution in a label of its own, with three decimals; its tooltip
+// says what it measures and gives every digit.
+void HierarchicalSolutionWnd::showCoefficients(const std::vector<SolutionCoefficient> &coefficients)
+{
+    QLayout *layout = m_coefficients->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const SolutionCoefficient &coefficient : coefficients) {
+        const QString name = QString::fromStdString(coefficient.name.name);
+        auto *label = new QLabel(name + "  " + SolutionTableModel::shown(coefficient.value), m_coefficients);
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(name);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const QString digits = SolutionTableModel::everyDigit(coefficient.value);
+        label->setToolTip(QString::fromStdString(coefficient.name.meaning)
+                          + (digits.isEmpty() ? QString("\nNot defined: the notes say why.") : "\n" + digits));
+        layout->addWidget(label);
+    }
+}
+
 QString HierarchicalSolutionWnd::tableText() const
 {
     if (!m_input)
         return {};
-    return QString::fromStdString(withLineFeeds(FormatSchmidLeiman(m_input->solution, TableFormat::TabSeparated)));
+    return QString::fromStdString(FormatSchmidLeiman(m_input->solution, TableFormat::TabSeparated));
 }
 
 void HierarchicalSolutionWnd::copyTable()

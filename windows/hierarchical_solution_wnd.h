@@ -2,12 +2,14 @@
 
 #include "calc/influence.h"
 #include "calc/schmid_leiman.h"
+#include "calc/solution_tables.h"
 
 #include <QWidget>
 
 #include <optional>
 #include <string>
 
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSvgWidget;
@@ -48,6 +50,7 @@ public:
     bool saveReport(const QString &path);
 
 private:
+    void showCoefficients(const std::vector<SolutionCoefficient> &coefficients);
     void copyTable();
     void chooseAndSave(const QString &caption, const QString &filter, const QString &suffix,
                        bool (HierarchicalSolutionWnd::*save)(const QString &));
@@ -56,7 +59,7 @@ private:
     std::optional<HierarchicalInput> m_input;
     SolutionTableModel *m_variables = nullptr;
     SolutionTableModel *m_factors = nullptr;
-    QLabel *m_coefficients = nullptr;
+    QGroupBox *m_coefficients = nullptr;
     QLabel *m_notes = nullptr;
     QSvgWidget *m_pathDiagram = nullptr;
     QSvgWidget *m_varianceBars = nullptr;

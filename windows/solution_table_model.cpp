@@ -1,43 +1,71 @@
 #include "windows/solution_table_model.h"
 
+#include "calc/number_format.h"
+
 SolutionTableModel::SolutionTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void SolutionTableModel::setRows(const QList<QStringList> &rows)
+void SolutionTableModel::setTable(SolutionTable table)
 {
     beginResetModel();
-    m_header = rows.isEmpty() ? QStringList() : rows.first();
-    m_rows = rows.mid(1);
+    m_table = std::move(table);
     endResetModel();
 }
 
 int SolutionTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_table.rows.size());
 }
 
 int SolutionTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_header.size());
+    return parent.isValid() ? 0 : int(m_table.columns.size());
+}
+
+QString SolutionTableModel::shown(const SolutionCell &cell)
+{
+    switch (cell.kind) {
+    case SolutionCell::Kind::Number:
+        return QString::fromStdString(formatThreeDecimals(cell.number));
+    case SolutionCell::Kind::Undefined:
+        return QString::fromUtf8("\u2014"); // —
+    default:
+        return everyDigit(cell);
+    }
+}
+
+QString SolutionTableModel::everyDigit(const SolutionCell &cell)
+{
+    switch (cell.kind) {
+    case SolutionCell::Kind::Text:
+        return QString::fromStdString(cell.text);
+    case SolutionCell::Kind::Count:
+        return QString::number(static_cast<qint64>(cell.number));
+    case SolutionCell::Kind::Number:
+        return QString::fromStdString(formatMatrixValue(cell.number));
+    case SolutionCell::Kind::Undefined:
+        break;
+    }
+    return {};
 }
 
 QVariant SolutionTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || std::size_t(index.row()) >= m_table.rows.size())
         return {};
-    const QStringList &row = m_rows[index.row()];
-    const QString cell = index.column() < row.size() ? row[index.column()] : QString();
+    const auto &row = m_table.rows[std::size_t(index.row())];
+    if (std::size_t(index.column()) >= row.size())
+        return {};
+    const SolutionCell &cell = row[std::size_t(index.column())];
     switch (role) {
+    case Qt::DisplayRole:
+        return shown(cell);
     case Qt::EditRole:
-        return cell;
-    case Qt::DisplayRole: {
-        bool isNumber = false;
-        const double value = cell.toDouble(&isNumber);
-        if (!isNumber || !cell.contains('.'))
-            return cell; // names, counts and empty cells as they are
-        return QString::number(value, 'f', 3);
-    }
+        return everyDigit(cell);
+    case Qt::ToolTipRole:
+        return cell.kind == SolutionCell::Kind::Undefined ? QString("Not defined: the notes say why.")
+                                                          : everyDigit(cell);
     case Qt::TextAlignmentRole:
-        return int((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        return int((cell.kind == SolutionCell::Kind::Text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     default:
         return {};
     }
@@ -45,7 +73,12 @@ QVariant SolutionTableModel::data(const QModelIndex &index, int role) const
 
 QVariant SolutionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= m_header.size())
+    if (orientation != Qt::Horizontal || section < 0 || std::size_t(section) >= m_table.columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return m_header[section];
+    const SolutionColumn &column = m_table.columns[std::size_t(section)];
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(column.name);
+    if (role == Qt::ToolTipRole)
+        return QString::fromStdString(column.meaning);
+    return {};
 }

@@ -1,26 +1,29 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QStringList>
+#include "calc/solution_tables.h"
 
-// A table of the hierarchical solution for a QTableView: its first row is the header. Numbers are
-// shown with three decimals; the full text of a cell, every digit of it, is its EditRole (what
-// Copy Table and the files take).
+#include <QAbstractTableModel>
+
+// One table of the hierarchical solution for a QTableView. Numbers are shown with three decimals;
+// every digit is the cell's EditRole (what a copied cell gives) and its tooltip; a column's header
+// says in its tooltip what the column measures.
 class SolutionTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     explicit SolutionTableModel(QObject *parent = nullptr);
 
-    // Replaces the table: rows of cells, the first row the header.
-    void setRows(const QList<QStringList> &rows);
+    void setTable(SolutionTable table);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // A cell as the window shows it (three decimals), and with every digit.
+    static QString shown(const SolutionCell &cell);
+    static QString everyDigit(const SolutionCell &cell);
+
 private:
-    QStringList m_header;
-    QList<QStringList> m_rows;
+    SolutionTable m_table;
 };

@@ -53,6 +53,8 @@ private slots:
     void refusesProductsItCannotForm();
     void formatsValues_data();
     void formatsValues();
+    void formatsThreeDecimals_data();
+    void formatsThreeDecimals();
     void printsRowsAndColumns();
 };
 
@@ -466,6 +468,27 @@ void TestMatrix::formatsValues()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(formatMatrixValue(value)), text);
+}
+
+void TestMatrix::formatsThreeDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow(".83 x .85 shows as 0.7055 elsewhere, so half up") << 0.83 * 0.85 << "0.706";
+    QTest::newRow("two thirds") << 2.0 / 3 << "0.667";
+    QTest::newRow("a carry through the point") << -0.9995 << "-1.000";
+    QTest::newRow("no negative zero") << -0.0004 << "0.000";
+    QTest::newRow("zero") << 0.0 << "0.000";
+    QTest::newRow("fewer digits than three") << 0.5 << "0.500";
+    QTest::newRow("large") << 1234.5678 << "1234.568";
+}
+
+void TestMatrix::formatsThreeDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(formatThreeDecimals(value)), text);
 }
 
 void TestMatrix::printsRowsAndColumns()

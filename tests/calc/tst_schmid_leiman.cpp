@@ -62,6 +62,8 @@ private slots:
     void roundingIsNoHeywoodCase();
     void failuresOfTheLibrary();
     void saysWhatReadingSetAside();
+    void labelsStayTextInSpreadsheets_data();
+    void labelsStayTextInSpreadsheets();
 };
 
 void TestSchmidLeiman::workedExampleGivesTheExpectedTable()
@@ -76,15 +78,15 @@ void TestSchmidLeiman::workedExampleGivesTheExpectedTable()
         QCOMPARE(solution.residualizedAt(i, 2), 0.0);
 
     const QString table = QString::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
-    compareTables(QString(table).replace("\r\n", "\n"), expectedSchmidLeimanTable('\t'), '\t');
+    compareTables(table, expectedSchmidLeimanTable('\t'), '\t');
 }
 
 void TestSchmidLeiman::workedExampleAsCsv()
 {
     const QString table = QString::fromStdString(FormatSchmidLeiman(workedExample(), TableFormat::CommaSeparated));
-    QVERIFY(table.endsWith("\r\n\"Note: First-order factor 3 has a second-order loading of 1, so its residualized "
-                           "loadings (F3*) are 0.\"\r\n"));
-    compareTables(QString(table).replace("\r\n", "\n"), expectedSchmidLeimanTable(','), ',');
+    QVERIFY(table.endsWith("\n\"Note: First-order factor 3 has a second-order loading of 1, so its residualized "
+                           "loadings (F3*) are 0.\"\n"));
+    compareTables(table, expectedSchmidLeimanTable(','), ',');
 }
 
 void TestSchmidLeiman::refusesLoadingsAboveOne_data()
@@ -154,7 +156,7 @@ void TestSchmidLeiman::heywoodCaseAndEmptyVariable()
     QCOMPARE(*solution.constructReplicability, 167.0 / 407.0);
 
     const QString table = QString::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
-    QVERIFY2(table.contains("\r\nV4\t0\t0\t0\t0\t1\t\t\r\n"), qPrintable(table)); // p2 and factor empty cells
+    QVERIFY2(table.contains("\nV4\t0\t0\t0\t0\t1\t\t\n"), qPrintable(table)); // p2 and factor empty cells
 }
 
 void TestSchmidLeiman::undefinedCoefficients_data()
@@ -217,7 +219,7 @@ void TestSchmidLeiman::undefinedCoefficients()
     const auto solution = std::get<SchmidLeimanSolution>(solve(pattern, loadings));
     QCOMPARE(notesOf(solution), notes);
     const QString table = QString::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
-    QVERIFY2(table.contains("\r\n\r\n" + coefficients.replace('|', "\r\n") + "\r\n"), qPrintable(table));
+    QVERIFY2(table.contains("\n\n" + coefficients.replace('|', "\n") + "\n"), qPrintable(table));
 }
 
 void TestSchmidLeiman::roundingIsNoHeywoodCase_data()
@@ -255,6 +257,43 @@ void TestSchmidLeiman::saysWhatReadingSetAside()
     QCOMPARE(notesOf(solution).mid(0, 2),
              (QStringList{"pattern.txt: The column h2 (line 1) was set aside: it holds no loadings.",
                           "loadings.txt: The column h2 (line 1) was set aside: it holds no loadings."}));
+}
+
+void TestSchmidLeiman::labelsStayTextInSpreadsheets_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QByteArray>("tabCell"); // the first cell of the variable's row, as written
+    QTest::addColumn<QByteArray>("csvCell");
+
+    QTest::newRow("a formula") << QByteArray("=HYPERLINK(\"http://x.invalid\",\"c\")")
+                               << QByteArray("\"'=HYPERLINK(\"\"http://x.invalid\"\",\"\"c\"\")\"")
+                               << QByteArray("\"'=HYPERLINK(\"\"http://x.invalid\"\",\"\"c\"\")\"");
+    QTest::newRow("plus") << QByteArray("+A1") << QByteArray("'+A1") << QByteArray("'+A1");
+    QTest::newRow("minus") << QByteArray("-A1") << QByteArray("'-A1") << QByteArray("'-A1");
+    QTest::newRow("at") << QByteArray("@SUM(A1)") << QByteArray("'@SUM(A1)") << QByteArray("'@SUM(A1)");
+    QTest::newRow("a quote first: one cell, not rows merged")
+        << QByteArray("\"Item") << QByteArray("\"\"\"Item\"") << QByteArray("\"\"\"Item\"");
+    QTest::newRow("a comma") << QByteArray("Item, reversed") << QByteArray("Item, reversed")
+                             << QByteArray("\"Item, reversed\"");
+    QTest::newRow("a byte that is not UTF-8, a control character")
+        << QByteArray("V\xFF\x01") << QByteArray("V\xEF\xBF\xBD\xEF\xBF\xBD") << QByteArray("V\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+void TestSchmidLeiman::labelsStayTextInSpreadsheets()
+{
+    QFETCH(QByteArray, label);
+    QFETCH(QByteArray, tabCell);
+    QFETCH(QByteArray, csvCell);
+
+    const QByteArray pattern = label + "\t.5\t0\nV2\t.5\t0\nV3\t0\t.5\nV4\t0\t.5\n";
+    const auto solution = std::get<SchmidLeimanSolution>(
+        SchmidLeiman({Matrix(4, 2, pattern.toStdString()), Matrix(2, 1, ".5\n.5")}));
+    const QByteArray tab = QByteArray::fromStdString(FormatSchmidLeiman(solution, TableFormat::TabSeparated));
+    const QByteArray csv = QByteArray::fromStdString(FormatSchmidLeiman(solution, TableFormat::CommaSeparated));
+    QCOMPARE(tab.split('\n').at(1).split('\t').at(0), tabCell);
+    QVERIFY2(csv.split('\n').at(1).startsWith(csvCell + ",0.25,"), csv.split('\n').at(1).constData());
+    // Numbers are never changed: a negative one keeps its sign alone.
+    QVERIFY(!tab.contains("'-0") && !csv.contains("'-0"));
 }
 
 QTEST_APPLESS_MAIN(TestSchmidLeiman)

@@ -241,12 +241,16 @@ void TestHierarchicalSolution::saveDialogAsksAboutTheFileItWrites()
     existing.close();
 
     QString asked;
+    bool named = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && !named) {
+            named = true;
             QCOMPARE(dialog->defaultSuffix(), "csv");
-            dialog->selectFile(folder.filePath("results"));
+            // As a person does: the folder, then "results" typed as the file's name.
+            dialog->setDirectory(folder.path());
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText("results");
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else if (auto *question = qobject_cast<QMessageBox *>(modal)) {
             asked = question->text();
