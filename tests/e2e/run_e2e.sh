@@ -69,12 +69,13 @@ count_named() { windows_named "$1" | wc -l; }
 is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG'; }
 width_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
-# Waits up to ten seconds for a visible window whose title matches and whose width is as given.
+# Waits up to ten seconds for a visible window whose title matches and whose width is as given
+# (any width where it is empty).
 wait_for_window() {
     local title=$1 width=$2
     for _ in $(seq 100); do
         for w in $(windows_named "$title"); do
-            [ "$(width_of "$w")" = "$width" ] && { echo "$w"; return 0; }
+            { [ -z "$width" ] || [ "$(width_of "$w")" = "$width" ]; } && { echo "$w"; return 0; }
         done
         sleep 0.1
     done
@@ -140,6 +141,8 @@ calculate_worked_example() {
 }
 
 run() {
+    # SCENARIOS="a b" runs only those (while working on them).
+    [ -n "${SCENARIOS:-}" ] && [[ " $SCENARIOS " != *" $1 "* ]] && return
     scenario=$1
     local before=$failures
     "$1"
@@ -379,6 +382,75 @@ printouts_from_r() {
     expect_exit 0
 }
 
+# The box that quotes a pasted label shows it as text: a label "<img src=PIPE>" read as markup
+# would open the named pipe and freeze the window until something wrote to it.
+pasted_markup_is_text() {
+    start_to_calculator || return
+    local c=$CALC
+    mkfifo "$WORK/pipe"
+    printf '<img src=%s> .5\nV2 .4 .3\nV3 .1 .1\nV4 .2 .2\n' "$WORK/pipe" >"$WORK/markup.txt"
+    printf '.5\n.5\n' >"$WORK/two.txt"
+    xdotool type --delay 60 "4"; press Tab
+    xdotool type --delay 60 "2"; press Tab
+    set_clipboard "$WORK/markup.txt"; press ctrl+v
+    click_at "$c" $FMATRIX
+    set_clipboard "$WORK/two.txt"; press ctrl+v
+    click_at "$c" $CALCULATE
+    local box=""
+    box_in_front() { box=$(xdotool getactivewindow); [ "$box" != "$c" ] && is_dialog "$box"; }
+    check "the message box comes up" eventually box_in_front
+    press Return
+    check "the box is gone" eventually test "$(xdotool getactivewindow)" = "$c"
+    press ctrl+q
+    expect_exit 0
+}
+
+# A line of a million characters (under the size limit) is refused at once, like a text too large.
+long_line_is_refused() {
+    start_to_calculator || return
+    local c=$CALC
+    head -c 1000000 /dev/zero | tr '\0' '7' >"$WORK/line.txt"
+    click_at "$c" $PMATRIX
+    xdotool type --delay 60 ".83"
+    set_clipboard "$WORK/line.txt"
+    press ctrl+v
+    local box=""
+    box_in_front() { box=$(xdotool getactivewindow); [ "$box" != "$c" ] && is_dialog "$box"; }
+    check "a message box refuses the paste" eventually box_in_front
+    press Return
+    press ctrl+a ctrl+c
+    check "the field keeps its text" [ "$(clipboard)" = ".83" ]
+    press ctrl+q
+    expect_exit 0
+}
+
+# Save CSV… with the name "results" where results.csv exists: the dialog asks before it replaces
+# results.csv, the file that is written.
+save_asks_before_replacing() {
+    start_to_calculator || return
+    local c=$CALC
+    wait_out_splash_timer
+    calculate_worked_example "$c"
+    xdotool mousemove --window "$c" ${SMATRIX% *} $((${SMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
+    press Down Return
+    local h; h=$(wait_for_window '^Hierarchical Solution$' 1100) || { fail "no Hierarchical Solution window"; return; }
+    echo old >"$WORK/results.csv"
+    local height; height=$(xdotool getwindowgeometry "$h" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    xdotool mousemove --window "$h" 150 $((height - 22)) click 1
+    local dialog; dialog=$(wait_for_window '^Save CSV$' '') || { fail "no save dialog"; return; }
+    press ctrl+a; xdotool type --delay 30 "$WORK/results"; press Return
+    local question=""
+    asked() { question=$(xdotool getactivewindow); [ "$question" != "$dialog" ] && is_dialog "$question"; }
+    check "the dialog asks before replacing results.csv" eventually asked
+    [ -n "${SCREENSHOTS:-}" ] && import -window root "$SCREENSHOTS/save-question.png"
+    press alt+y
+    written() { head -c 11 "$WORK/results.csv" | grep -q '^Variable,g,'; }
+    check "results.csv holds the table" eventually written
+    check "no results file without the suffix" [ ! -e "$WORK/results" ]
+    press ctrl+q
+    expect_exit 0
+}
+
 closing_calculator_ends_program() {
     start_to_calculator --unknown-option -style windows || return # start arguments change nothing
     local c=$CALC
@@ -413,6 +485,9 @@ run minimised_windows_come_back
 run huge_paste_is_refused
 run hierarchical_solution
 run printouts_from_r
+run pasted_markup_is_text
+run long_line_is_refused
+run save_asks_before_replacing
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
