@@ -322,6 +322,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 3 << 1 << QByteArray(".85\n\n.79\n.60\n")
         << "RowColumnMismatch: Line 2 is empty among the rows: a spreadsheet copies an empty cell so; enter the value "
            "(0 if zero).";
+    QTest::newRow("a row whose first cell is empty, after the first row: a hidden cell, not a header")
+        << 2 << 2 << QByteArray(".5\t.3\n\t.4\t.2\n")
+        << "RowColumnMismatch: Line 2, column 1 is empty: output programs often hide small loadings; enter them (0 "
+           "if zero).";
     QTest::newRow("a summary line is never a row") << 3 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSum 1.80 1.60\n")
                                                    << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. "
                                                       "Line 3 (\"Sum 1.80 1.60\") was skipped as a summary line under "

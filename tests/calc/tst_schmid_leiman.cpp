@@ -62,6 +62,7 @@ private slots:
     void roundingIsNoHeywoodCase();
     void failuresOfTheLibrary();
     void saysWhatReadingSetAside();
+    void factorCoefficientsAtTheirBounds();
     void labelsStayTextInSpreadsheets_data();
     void labelsStayTextInSpreadsheets();
 };
@@ -257,6 +258,28 @@ void TestSchmidLeiman::saysWhatReadingSetAside()
     QCOMPARE(notesOf(solution).mid(0, 2),
              (QStringList{"pattern.txt: The column h2 (line 1) was set aside: it holds no loadings.",
                           "loadings.txt: The column h2 (line 1) was set aside: it holds no loadings."}));
+}
+
+void TestSchmidLeiman::factorCoefficientsAtTheirBounds()
+{
+    // A residualized loading of exactly 1 (1 x sqrt(1 - 0^2)) makes S infinite: H of F1 is 1.
+    const auto unit = std::get<SchmidLeimanSolution>(solve("1 0;0 .5;0 .5;0 .5", "0 .5"));
+    QCOMPARE(unit.groupFactors[0].replicability, std::optional(1.0));
+
+    // V2 and V3 have h2 of 1, so F1* is determined by them: FD is 1, computed 1 plus rounding,
+    // which is no Heywood case.
+    const auto determined = std::get<SchmidLeimanSolution>(solve(".7 .2;.6 .8;.8 .6;.3 .9", "0 .7"));
+    QCOMPARE(determined.groupFactors[0].determinacy, std::optional(1.0));
+    QVERIFY2(!notesOf(determined).join(' ').contains("Heywood"), qPrintable(notesOf(determined).join('\n')));
+
+    // Two variables alike with a uniqueness of 1.6e-14: the implied correlation matrix is singular
+    // within rounding (its second Cholesky pivot about 3e-14), so not positive definite.
+    const auto singular = std::get<SchmidLeimanSolution>(
+        solve("0.6 0.79999999999999;0.6 0.79999999999999;.5 0;0 .5", "0 0"));
+    QVERIFY(!singular.generalFactor.determinacy);
+    QVERIFY(!singular.groupFactors[0].determinacy && !singular.groupFactors[1].determinacy);
+    QVERIFY(notesOf(singular).contains("The correlation matrix the loadings imply is not positive definite (a "
+                                       "Heywood case), so the factor determinacies (FD) are left empty."));
 }
 
 void TestSchmidLeiman::labelsStayTextInSpreadsheets_data()

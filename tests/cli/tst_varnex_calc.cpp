@@ -51,6 +51,8 @@ void TestVarnexCalc::initTestCase()
     write("two_loadings.txt", ".85 .1\n.79 .2\n1.00 .3\n.85 .4\n.55 .5\n");
     write("loading_above_one.txt", ".85\n.79\n1.2\n.85\n.55\n");
     write("large.txt", QByteArray((16 << 20) + 1, '1'));
+    // The worked example's loadings, then blanks to exactly 16 MiB: at the limit, and read.
+    write("limit.txt", QByteArray(kExampleLoadings) + QByteArray((16 << 20) - int(strlen(kExampleLoadings)), ' '));
     write("two.txt", ".9 .8");
 }
 
@@ -128,6 +130,9 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
                                          << QByteArray("varnex-calc: 'large.txt' is too large for a matrix text: it "
                                                        "holds 16777217 bytes, and a matrix text may hold at most "
                                                        "16777216 bytes (16 MiB).\n");
+    QTest::newRow("file at the limit") << QStringList{"--variables", "15", "--factors", "5", "--pattern",
+                                                      "pattern.txt", "--loadings", "limit.txt"}
+                                       << QByteArray() << 0 << result << QByteArray();
     QTest::newRow("standard input over the limit")
         << QStringList{"--variables", "15", "--factors", "5", "--pattern", "-", "--loadings", "loadings.txt"}
         << QByteArray((16 << 20) + 1, '1') << 2 << QByteArray()
@@ -179,6 +184,12 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
     QTest::newRow("Schmid-Leiman with two second-order factors")
         << (example + QStringList{"--schmid-leiman", "--second-order", "2"}) << QByteArray() << 64 << QByteArray()
         << QByteArray("varnex-calc: the Schmid-Leiman solution needs one second-order factor (--second-order 1)");
+    QTest::newRow("a report with two second-order factors")
+        << (example + QStringList{"--report", "r.html", "--second-order", "2"}) << QByteArray() << 64 << QByteArray()
+        << QByteArray("varnex-calc: the Schmid-Leiman solution needs one second-order factor (--second-order 1)");
+    QTest::newRow("second-order beyond any number")
+        << (example + QStringList{"--second-order", "99999999999999999999"}) << QByteArray() << 64 << QByteArray()
+        << QByteArray("varnex-calc: option '--second-order' is out of range: '99999999999999999999'");
     QTest::newRow("csv alone") << (example + QStringList{"--csv"}) << QByteArray() << 64 << QByteArray()
                                << QByteArray("varnex-calc: option '--csv' applies to the Schmid-Leiman solution only");
     QTest::newRow("flag with a value") << (example + QStringList{"--schmid-leiman=yes"}) << QByteArray() << 64
@@ -400,6 +411,10 @@ void TestVarnexCalc::writesTheReportWholeOrNotAtAll()
     const QByteArray html = file.readAll();
     QVERIFY(html.startsWith("<!DOCTYPE html>"));
     QVERIFY(html.endsWith("</html>\n"));
+    // The whole hierarchical solution, though --schmid-leiman was not asked for.
+    for (const char *part : {"<caption>By variable</caption>", "<caption>Coefficients of the whole solution</caption>",
+                             "<caption>By factor</caption>", ">PUC</th>", "Note: First-order factor 3"})
+        QVERIFY2(html.contains(part), part);
     file.remove();
     after = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(after, before);

@@ -31,6 +31,7 @@ private slots:
     void showsNoSolutionOnceTheCalculatorHasNone_data();
     void showsNoSolutionOnceTheCalculatorHasNone();
     void notesAreTextOnePerLine();
+    void showsWhatAPersonReads();
     void saveDialogAsksAboutTheFileItWrites();
     void escapeAndCtrlWClose_data();
     void escapeAndCtrlWClose();
@@ -225,6 +226,27 @@ void TestHierarchicalSolution::notesAreTextOnePerLine()
     const auto *notes = window->findChild<QLabel *>("Notes");
     QCOMPARE(notes->textFormat(), Qt::PlainText);
     QVERIFY2(notes->text().contains("h2 of <b>x</b> is 0") && notes->text().count('\n') >= 1, qPrintable(notes->text()));
+}
+
+// Three decimals for the coefficients, counts as whole numbers, and no empty notes.
+void TestHierarchicalSolution::showsWhatAPersonReads()
+{
+    calculate(".85\n.79\n.9\n.85\n.55\n"); // no loading of 1: a solution without notes
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QStringList coefficients;
+    for (const QLabel *label : window->findChild<QWidget *>("Coefficients")->findChildren<QLabel *>())
+        coefficients << label->text();
+    QCOMPARE(coefficients.size(), 5);
+    QVERIFY2(coefficients.first().startsWith("ECV  0.") && coefficients.first().size() == QString("ECV  0.123").size(),
+             qPrintable(coefficients.first()));
+    QVERIFY2(coefficients.last().startsWith("PUC  0.829"), qPrintable(coefficients.last()));
+    QVERIFY(window->findChild<QLabel *>("Notes")->isHidden());
+    const QAbstractItemModel *factors = window->findChildren<QTableView *>().at(1)->model();
+    QCOMPARE(factors->headerData(1, Qt::Horizontal).toString(), "Items");
+    QCOMPARE(factors->index(0, 1).data().toString(), "15");
+    QCOMPARE(factors->index(0, 2).data().toString().size(), QString("0.123").size());
+    QVERIFY(!factors->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
 }
 
 // "results" is saved as "results.csv", and the dialog asks before it replaces that file.

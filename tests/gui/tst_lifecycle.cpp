@@ -41,6 +41,8 @@ private slots:
     void activationAfterAboutClosedBuildsItHidden();
     void closingTheSplashBringsUpTheCalculator();
     void closingTheCalculatorEndsTheProgram();
+    void quittingClosesEveryWindowForGood();
+    void minimisedWindowsComeBack();
     void uncaughtErrorsAreReported_data();
     void uncaughtErrorsAreReported();
 };
@@ -214,6 +216,45 @@ void TestLifecycle::closingTheCalculatorEndsTheProgram()
     startWorking();
     instances::DescriptionWnd();
     QCOMPARE(exitStatusOf([] { instances::ControlWnd()->close(); }), 0);
+}
+
+// The About box only hides when closed as a dialog is; when the program quits, it closes for good
+// with every other window.
+void TestLifecycle::quittingClosesEveryWindowForGood()
+{
+    startWorking();
+    showAboutWindow();
+    const QPointer<QWidget> about = instances::AboutWnd();
+    const QPointer<QWidget> description = instances::DescriptionWnd();
+    QVERIFY(about->isVisible() && description->isVisible());
+    QCOMPARE(exitStatusOf([] { quitProgram(); }), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!about);
+    QVERIFY(!description);
+}
+
+// The help button, Window > Description and Window > Control bring back a minimised window (the
+// offscreen platform keeps a window's state as a window manager would).
+void TestLifecycle::minimisedWindowsComeBack()
+{
+    ControlWnd *calculator = startWorking();
+    DescriptionWnd *description = instances::DescriptionWnd();
+    const auto minimised = [](QWidget *window) { return bool(window->windowState() & Qt::WindowMinimized); };
+
+    description->showMinimized();
+    QVERIFY(minimised(description));
+    QTest::mouseClick(calculator->helpBtn(), Qt::LeftButton);
+    QVERIFY(!minimised(description));
+
+    description->showMinimized();
+    QVERIFY(activate(calculator));
+    calculator->DescriptionMenuItem()->trigger();
+    QVERIFY(!minimised(description));
+
+    calculator->showMinimized();
+    QVERIFY(activate(description));
+    description->ControlMenuItem()->trigger();
+    QVERIFY(!minimised(calculator));
 }
 
 void TestLifecycle::uncaughtErrorsAreReported_data()
