@@ -878,8 +878,7 @@ private:
         if (rows.size() < 2)
             return;
         bool decimals = false;
-        bool alone = true;  // a column of nothing but the numbers 1 to N ...
-        bool padded = true; // ... padded as a printout pads its row names, the values blanked
+        bool alone = true; // a column of nothing but the numbers 1 to N: no loadings are 2, 3 ...
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const TableRow &row = rows[r];
             if (row.fault || row.values.empty() || entry(row.values.front()).text != std::to_string(r + 1))
@@ -887,10 +886,8 @@ private:
             for (std::size_t e : row.values)
                 decimals = decimals || entry(e).text.find_first_of(".,") != std::string_view::npos;
             alone = alone && row.values.size() == 1;
-            const std::string_view text = line(row.line).text;
-            padded = padded && !text.empty() && (text.back() == ' ' || text.back() == '\t');
         }
-        if (decimals || (alone && padded))
+        if (decimals || alone)
             fail("Lines " + std::to_string(lineNumber(rows.front().line)) + " to "
                      + std::to_string(lineNumber(rows.back().line)) + " begin with their numbers 1 to "
                      + std::to_string(rows.size()) + ", which count the rows and are no loadings: a row then holds "

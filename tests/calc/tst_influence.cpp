@@ -174,7 +174,7 @@ void TestInfluence::blankMatrixTextGoesToTheLibrary()
 
 void TestInfluence::libraryFailuresPassThrough()
 {
-    QCOMPARE(matrixFailure([] { ComputeInfluence("15", "5", kExamplePattern, "1\n2\n3\n4\n"); }),
+    QCOMPARE(matrixFailure([] { ComputeInfluence("15", "5", kExamplePattern, "1\n.5\n.3\n.2\n"); }),
              "RowColumnMismatch: Expected 5 rows of 1 number; the text has 4.");
     QCOMPARE(matrixFailure([] { ComputeInfluence("4", "2", ones(4, 2).toStdString(), "1e308\n1e308\n"); }),
              "OverflowOrUnderflow: The product overflows in row 1: the values are too large to multiply.");

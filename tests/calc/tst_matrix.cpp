@@ -70,7 +70,7 @@ void TestMatrix::readsWhatResearchersPaste_data()
     QTest::newRow("runs of spaces") << 2 << 2 << QByteArray("  1    2\n3 \t 4") << oneToFour;
     QTest::newRow("no-break space") << 2 << 2 << QByteArray("1\xC2\xA0" "2\n3\xC2\xA0\xC2\xA0" "4") << oneToFour;
     QTest::newRow("CR only") << 2 << 2 << QByteArray("1 2\r3 4\r") << oneToFour;
-    QTest::newRow("mixed line ends") << 3 << 1 << QByteArray("1\r\n2\n3\r") << Values{1, 2, 3};
+    QTest::newRow("mixed line ends") << 3 << 1 << QByteArray("1\r\n.5\n3\r") << Values{1, .5, 3};
     QTest::newRow("blank lines skipped") << 2 << 2 << QByteArray("\r\n \t\n1 2\n\n\xC2\xA0\n3 4\n\n") << oneToFour;
     QTest::newRow("signs") << 3 << 1 << QByteArray("+1\n-1\n\xE2\x88\x92" "1") << Values{1, -1, -1};
     QTest::newRow("no zero before the point") << 1 << 2 << QByteArray(".83 -.5") << Values{0.83, -0.5};
@@ -156,7 +156,7 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                            << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 2 has 1.";
     QTest::newRow("lines counted with blanks") << 2 << 2 << QByteArray("\n1 2\n\n3\n")
                                                << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 4 has 1.";
-    QTest::newRow("too few rows") << 3 << 1 << QByteArray("1\n2\n")
+    QTest::newRow("too few rows") << 3 << 1 << QByteArray("1\n.5\n")
                                   << "RowColumnMismatch: Expected 3 rows of 1 number; the text has 2.";
     QTest::newRow("too many rows") << 1 << 2 << QByteArray("1 2\n3 4\n")
                                    << "RowColumnMismatch: Expected 1 row of 2 numbers; the text has 2 (row 2 is line 2).";
@@ -301,6 +301,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 3 << QByteArray("     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\n     MR3\nV3  0.10\nV4  0.20\n")
         << "RowColumnMismatch: Lines 1 and 4 head two blocks of one table, but their rows differ: line 2 has \"V1\" "
            "where line 5 has \"V3\". Paste one table, or print it in one block (e.g. options(width = 200) in R).";
+    QTest::newRow("a column of the numbers 1, 2, 3: the rows' numbers, their values hidden")
+        << 3 << 1 << QByteArray("1\n2\n3\n")
+        << "RowColumnMismatch: Lines 1 to 3 begin with their numbers 1 to 3, which count the rows and are no "
+           "loadings: a row then holds 0 loadings. Show every column (no loading hidden), or delete the numbers.";
     QTest::newRow("a row given twice") << 2 << 2 << QByteArray("V1 .5 .3\nV1 .5 .3\n")
                                        << "RowColumnMismatch: Line 2 repeats the label \"V1\" of line 1: give each row "
                                           "once.";
