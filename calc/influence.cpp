@@ -2,6 +2,8 @@
 
 #include "calc/count.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int64_t kMinVariables = 4;
@@ -50,9 +52,17 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
     return matrices;
 }
 
-std::string FormatInfluence(const InfluenceMatrices &matrices)
+std::string FormatInfluence(const InfluenceMatrices &matrices, LineEnd lineEnd)
 {
-    return (matrices.pattern * matrices.loadings).Str() + "\r\n";
+    const std::string_view end = lineEnd == LineEnd::CrLf ? "\r\n" : "\n";
+    std::string text;
+    const std::string rows = (matrices.pattern * matrices.loadings).Str();
+    for (std::string_view rest(rows); !rest.empty();) {
+        const std::size_t stop = std::min(rest.find('\n'), rest.size());
+        text.append(rest.substr(0, stop)).append(end);
+        rest.remove_prefix(std::min(stop + 1, rest.size()));
+    }
+    return text;
 }
 
 std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,

@@ -57,8 +57,11 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
                                                               std::int64_t secondOrderFactors = 1,
                                                               MatrixSources sources = {});
 
-// One row of the product per line, values separated by a tab, each line ended by CR LF.
-std::string FormatInfluence(const InfluenceMatrices &matrices);
+enum class LineEnd { CrLf, Lf };
+
+// One row of the product per line, values separated by a tab, each line ended by CR LF as the
+// result's text is (a text area shows it with its own line ends), or by LF for a terminal or a pipe.
+std::string FormatInfluence(const InfluenceMatrices &matrices, LineEnd lineEnd = LineEnd::CrLf);
 
 // PrepareInfluence, then FormatInfluence unless a message came.
 std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,

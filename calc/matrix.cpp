@@ -86,7 +86,7 @@ std::string Matrix::Str() const
     std::string text;
     for (std::int64_t row = 0; row < m_rows; ++row) {
         if (row > 0)
-            text += "\r\n";
+            text += '\n';
         for (std::int64_t column = 0; column < m_columns; ++column) {
             if (column > 0)
                 text += '\t';

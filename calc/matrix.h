@@ -31,7 +31,7 @@ public:
     // when a value of the product is not finite.
     Matrix operator*(const Matrix &right) const;
 
-    // One line per row, values separated by a tab, lines separated by CR LF, no final line end.
+    // One line per row, values separated by a tab, lines separated by LF, no final line end.
     std::string Str() const;
 
 private:

@@ -1,7 +1,6 @@
 // varnex-calc: the influence calculation without the window, for scripted analyses.
 
 #include "calc/influence.h"
-#include "calc/line_ends.h"
 #include "calc/matrix_errors.h"
 #include "calc/schmid_leiman.h"
 #include "calc/report.h"
@@ -291,7 +290,7 @@ int main(int argc, char **argv)
             }
         }
         if (!options.schmidLeiman) {
-            output = FormatInfluence(matrices);
+            output = FormatInfluence(matrices, LineEnd::Lf);
         } else {
             const auto format = options.csv ? TableFormat::CommaSeparated : TableFormat::TabSeparated;
             output = FormatSchmidLeiman(*solution, format);
@@ -300,5 +299,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.what());
         return kExitMatrixError;
     }
-    return printAndExit(withLineFeeds(output));
+    return printAndExit(output);
 }

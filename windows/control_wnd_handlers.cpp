@@ -5,7 +5,6 @@
 
 #include "windows/window_instances.h"
 #include "calc/influence.h"
-#include "calc/line_ends.h"
 #include "calc/matrix_errors.h"
 #include "calc/schmid_leiman.h"
 #include "windows/about_wnd.h"
@@ -97,9 +96,8 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     }
     SmatrixFld()->show();
     VXtext()->show();
-    // The result ends its lines with CR LF; the text area's own line end is LF.
-    SmatrixFld()->setPlainText(
-        QString::fromStdString(withLineFeeds(FormatInfluence(std::get<InfluenceMatrices>(prepared)))));
+    // The result ends its lines with CR LF; the text area keeps its own line end.
+    SmatrixFld()->setPlainText(QString::fromStdString(FormatInfluence(std::get<InfluenceMatrices>(prepared))));
     solveHierarchically(std::get<InfluenceMatrices>(prepared), patternText, loadingsText);
 }
 

@@ -501,7 +501,7 @@ void TestMatrix::formatsThreeDecimals()
 
 void TestMatrix::printsRowsAndColumns()
 {
-    QCOMPARE(QString::fromStdString(Matrix(2, 2, ".5 -0\n1e3 2,25").Str()), "0.5\t0\r\n1000\t2.25");
+    QCOMPARE(QString::fromStdString(Matrix(2, 2, ".5 -0\n1e3 2,25").Str()), "0.5\t0\n1000\t2.25");
 }
 
 QTEST_APPLESS_MAIN(TestMatrix)
