@@ -1,7 +1,7 @@
-#include "calc/influence.h"
-#include "calc/matrix.h"
-#include "calc/schmid_leiman.h"
-#include "calc/schmid_leiman_table.h"
+#include "calc/solve/influence.h"
+#include "calc/text/matrix.h"
+#include "calc/solve/schmid_leiman.h"
+#include "calc/render/schmid_leiman_table.h"
 #include "fixtures/worked_example.h"
 
 #include <benchmark/benchmark.h>

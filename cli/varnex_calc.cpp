@@ -1,10 +1,10 @@
 // varnex-calc: the influence calculation without the window, for scripted analyses.
 
-#include "calc/influence.h"
-#include "calc/matrix_errors.h"
-#include "calc/schmid_leiman.h"
-#include "calc/report.h"
-#include "calc/schmid_leiman_table.h"
+#include "calc/solve/influence.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/solve/schmid_leiman.h"
+#include "calc/render/report.h"
+#include "calc/render/schmid_leiman_table.h"
 #include "cli/input_text.h"
 #include "files/output_file.h"
 #include "varnex_version.h"

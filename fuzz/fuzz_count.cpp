@@ -1,7 +1,7 @@
 // The count conversion on arbitrary text: always a value, never undefined behaviour, and a plain
 // run of up to 15 digits (exact in a double) reads as itself.
 
-#include "calc/count.h"
+#include "calc/text/count.h"
 
 #include <cstddef>
 #include <cstdint>

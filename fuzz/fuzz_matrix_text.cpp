@@ -4,14 +4,14 @@
 // failure's stretch lies within the text; and the Schmid-Leiman table never shows a value that
 // is not a number.
 
-#include "calc/diagrams.h"
-#include "calc/influence.h"
-#include "calc/matrix.h"
-#include "calc/matrix_errors.h"
-#include "calc/matrix_text.h"
-#include "calc/report.h"
-#include "calc/schmid_leiman.h"
-#include "calc/schmid_leiman_table.h"
+#include "calc/render/diagrams.h"
+#include "calc/solve/influence.h"
+#include "calc/text/matrix.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/text/matrix_text.h"
+#include "calc/render/report.h"
+#include "calc/solve/schmid_leiman.h"
+#include "calc/render/schmid_leiman_table.h"
 
 #include <cstddef>
 #include <cstdint>

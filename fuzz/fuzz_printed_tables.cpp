@@ -3,8 +3,8 @@
 // reader either refuses the text or reads exactly the printed loadings, and reads a whole printout
 // of a layout it promises to read.
 
-#include "calc/matrix_errors.h"
-#include "calc/matrix_text.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/text/matrix_text.h"
 #include "fixtures/printout_generator.h"
 
 #include <cstddef>

@@ -17,6 +17,18 @@ for ((level = 0; level < ${#layers[@]}; level++)); do
         failures=$((failures + 1))
     done < <(grep -rnE "$pattern" "$folder" --include='*.h' --include='*.cpp')
 done
+# The calculation flows one way: text in, the typed solution, renderers out.
+calc_parts=(calc/text calc/solve calc/render)
+for ((level = 0; level < ${#calc_parts[@]}; level++)); do
+    part=${calc_parts[$level]}
+    later=("${calc_parts[@]:$((level + 1))}")
+    [ ${#later[@]} -eq 0 ] && continue
+    pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*\"($(IFS='|'; echo "${later[*]}"))/"
+    while IFS= read -r hit; do
+        echo "FAIL: $hit: $part/ may not include a later part of the calculation"
+        failures=$((failures + 1))
+    done < <(grep -rnE "$pattern" "$part" --include='*.h' --include='*.cpp')
+done
 # The command-line program stands beside the desktop program, on the calculation and the writing
 # of files alone; the writing of files stands on nothing of the program.
 while IFS= read -r hit; do

@@ -4,9 +4,9 @@
 #include "windows/control_wnd.h"
 
 #include "windows/window_instances.h"
-#include "calc/influence.h"
-#include "calc/matrix_errors.h"
-#include "calc/schmid_leiman.h"
+#include "calc/solve/influence.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/solve/schmid_leiman.h"
 #include "windows/about_wnd.h"
 #include "windows/beep.h"
 #include "windows/description_wnd.h"

@@ -1,8 +1,8 @@
 #include "windows/hierarchical_solution_wnd.h"
 
-#include "calc/diagrams.h"
-#include "calc/report.h"
-#include "calc/schmid_leiman_table.h"
+#include "calc/render/diagrams.h"
+#include "calc/render/report.h"
+#include "calc/render/schmid_leiman_table.h"
 #include "files/output_file.h"
 #include "windows/message_box.h"
 #include "windows/solution_table_model.h"

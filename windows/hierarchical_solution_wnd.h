@@ -1,8 +1,8 @@
 #pragma once
 
-#include "calc/influence.h"
-#include "calc/schmid_leiman.h"
-#include "calc/solution_tables.h"
+#include "calc/solve/influence.h"
+#include "calc/solve/schmid_leiman.h"
+#include "calc/solve/solution_tables.h"
 
 #include <QWidget>
 

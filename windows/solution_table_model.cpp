@@ -1,6 +1,6 @@
 #include "windows/solution_table_model.h"
 
-#include "calc/number_format.h"
+#include "calc/text/number_format.h"
 
 SolutionTableModel::SolutionTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 

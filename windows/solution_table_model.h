@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/solution_tables.h"
+#include "calc/solve/solution_tables.h"
 
 #include <QAbstractTableModel>
 

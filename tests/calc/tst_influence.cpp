@@ -1,5 +1,5 @@
-#include "calc/count.h"
-#include "calc/influence.h"
+#include "calc/text/count.h"
+#include "calc/solve/influence.h"
 #include "fixtures/matrix_failure.h"
 #include "fixtures/worked_example.h"
 

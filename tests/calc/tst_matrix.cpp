@@ -1,6 +1,6 @@
-#include "calc/matrix.h"
-#include "calc/matrix_text.h"
-#include "calc/number_format.h"
+#include "calc/text/matrix.h"
+#include "calc/text/matrix_text.h"
+#include "calc/text/number_format.h"
 #include "fixtures/matrix_failure.h"
 
 #include <QFile>

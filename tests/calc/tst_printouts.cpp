@@ -2,8 +2,8 @@
 // tests/fixtures/printouts/make_printouts.R: each is read exactly as printed, labels included, or
 // refused with the message it deserves.
 
-#include "calc/matrix_errors.h"
-#include "calc/matrix_text.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/text/matrix_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "calc/diagrams.h"
-#include "calc/report.h"
+#include "calc/render/diagrams.h"
+#include "calc/render/report.h"
 #include "fixtures/worked_example.h"
 
 #include <QRegularExpression>

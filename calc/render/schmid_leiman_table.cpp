@@ -1,7 +1,7 @@
-#include "calc/schmid_leiman_table.h"
+#include "calc/render/schmid_leiman_table.h"
 
-#include "calc/number_format.h"
-#include "calc/visible_text.h"
+#include "calc/text/number_format.h"
+#include "calc/text/visible_text.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "calc/table_columns.h"
+#include "calc/text/table_columns.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "calc/visible_text.h"
+#include "calc/text/visible_text.h"
 
-#include "calc/utf8.h"
+#include "calc/text/utf8.h"
 
 #include <array>
 #include <cstdio>

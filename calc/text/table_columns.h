@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/text_lines.h"
+#include "calc/text/text_lines.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/matrix.h"
-#include "calc/schmid_leiman.h"
+#include "calc/text/matrix.h"
+#include "calc/solve/schmid_leiman.h"
 
 // Adds to a Schmid-Leiman solution what it says about each factor: each variable's first-order
 // factor, and for the general factor and each first-order factor its items, omega, omega

@@ -1,4 +1,4 @@
-#include "calc/printout_names.h"
+#include "calc/text/printout_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "calc/solution_tables.h"
+#include "calc/solve/solution_tables.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/schmid_leiman.h"
+#include "calc/solve/schmid_leiman.h"
 
 #include <cstdint>
 #include <optional>

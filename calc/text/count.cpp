@@ -1,4 +1,4 @@
-#include "calc/count.h"
+#include "calc/text/count.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "calc/matrix.h"
+#include "calc/text/matrix.h"
 
-#include "calc/matrix_errors.h"
-#include "calc/matrix_text.h"
-#include "calc/number_format.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/text/matrix_text.h"
+#include "calc/text/number_format.h"
 
 #include <cmath>
 #include <utility>

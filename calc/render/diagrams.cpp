@@ -1,8 +1,8 @@
-#include "calc/diagrams.h"
+#include "calc/render/diagrams.h"
 
-#include "calc/visible_text.h"
+#include "calc/text/visible_text.h"
 
-#include "calc/number_format.h"
+#include "calc/text/number_format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/matrix.h"
+#include "calc/text/matrix.h"
 
 #include <cstdint>
 #include <string>

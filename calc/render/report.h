@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/influence.h"
-#include "calc/schmid_leiman.h"
+#include "calc/solve/influence.h"
+#include "calc/solve/schmid_leiman.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "calc/schmid_leiman.h"
+#include "calc/solve/schmid_leiman.h"
 
-#include "calc/factor_coefficients.h"
-#include "calc/matrix_errors.h"
-#include "calc/number_format.h"
+#include "calc/solve/factor_coefficients.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/text/number_format.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/influence.h"
+#include "calc/solve/influence.h"
 
 #include <cstdint>
 #include <optional>

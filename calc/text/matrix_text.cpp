@@ -1,11 +1,11 @@
-#include "calc/matrix_text.h"
+#include "calc/text/matrix_text.h"
 
-#include "calc/matrix_errors.h"
-#include "calc/printout_names.h"
-#include "calc/table_columns.h"
-#include "calc/text_lines.h"
-#include "calc/utf8.h"
-#include "calc/visible_text.h"
+#include "calc/text/matrix_errors.h"
+#include "calc/text/printout_names.h"
+#include "calc/text/table_columns.h"
+#include "calc/text/text_lines.h"
+#include "calc/text/utf8.h"
+#include "calc/text/visible_text.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "calc/report.h"
+#include "calc/render/report.h"
 
-#include "calc/diagrams.h"
-#include "calc/number_format.h"
-#include "calc/solution_tables.h"
+#include "calc/render/diagrams.h"
+#include "calc/text/number_format.h"
+#include "calc/solve/solution_tables.h"
 
 #include <vector>
 

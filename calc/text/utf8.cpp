@@ -1,4 +1,4 @@
-#include "calc/utf8.h"
+#include "calc/text/utf8.h"
 
 std::optional<std::pair<char32_t, std::size_t>> decodeUtf8(std::string_view s)
 {

@@ -1,6 +1,6 @@
-#include "calc/influence.h"
+#include "calc/solve/influence.h"
 
-#include "calc/count.h"
+#include "calc/text/count.h"
 
 #include <algorithm>
 

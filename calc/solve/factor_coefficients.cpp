@@ -1,6 +1,6 @@
-#include "calc/factor_coefficients.h"
+#include "calc/solve/factor_coefficients.h"
 
-#include "calc/matrix_errors.h"
+#include "calc/text/matrix_errors.h"
 
 #include <algorithm>
 #include <cmath>

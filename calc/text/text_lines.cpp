@@ -1,6 +1,6 @@
-#include "calc/text_lines.h"
+#include "calc/text/text_lines.h"
 
-#include "calc/utf8.h"
+#include "calc/text/utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "calc/number_format.h"
+#include "calc/text/number_format.h"
 
 #include <array>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/schmid_leiman.h"
-#include "calc/solution_tables.h"
+#include "calc/solve/schmid_leiman.h"
+#include "calc/solve/solution_tables.h"
 
 #include <string>
 
