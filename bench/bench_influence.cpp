@@ -58,10 +58,17 @@ std::int64_t largeRows()
     return rows;
 }
 
+// The whole calculation as the window runs it: the counts and texts to the result's text.
+std::string influence(std::string_view variables, std::string_view factors, std::string_view pattern,
+                      std::string_view loadings)
+{
+    return FormatInfluence(std::get<InfluenceMatrices>(PrepareInfluence(variables, factors, pattern, loadings)));
+}
+
 void BM_ComputeInfluence_WorkedExample(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ComputeInfluence("15", "5", kExamplePattern, kExampleLoadings));
+        benchmark::DoNotOptimize(influence("15", "5", kExamplePattern, kExampleLoadings));
 }
 BENCHMARK(BM_ComputeInfluence_WorkedExample);
 
@@ -70,7 +77,7 @@ void BM_ComputeInfluence_Largest(benchmark::State &state)
     const std::string pattern = onesPattern(99, 10);
     const std::string loadings = onesPattern(10, 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ComputeInfluence("99", "10", pattern, loadings));
+        benchmark::DoNotOptimize(influence("99", "10", pattern, loadings));
 }
 BENCHMARK(BM_ComputeInfluence_Largest);
 

@@ -219,6 +219,47 @@ int printAndExit(std::string_view text)
     return writeOutput(text) ? 0 : reportOutputFailure();
 }
 
+// A file's name as the messages give it.
+std::string fileName(const std::string &path, const char *what)
+{
+    return path == "-" ? std::string("standard input") : std::string(what) + " '" + path + "'";
+}
+
+// Says what stops the calculation, in the command line's words (options and files, where the
+// window names its fields), and gives the status that goes with it.
+int stop(const Mistake &mistake, const Options &options)
+{
+    std::string text;
+    int status = kExitStopped;
+    switch (mistake.kind) {
+    case Mistake::Kind::VariablesOutOfRange:
+        text = "--variables must range from 4 to 99, not " + options.variables;
+        break;
+    case Mistake::Kind::FactorsOutOfRange:
+        text = "--factors must range from 2 to 10, not " + options.factors;
+        break;
+    case Mistake::Kind::SecondOrderOutOfRange:
+        text = "--second-order must range from 1 to the number of first-order factors (--factors)";
+        break;
+    case Mistake::Kind::NoPatternData:
+        text = fileName(options.pattern, "the pattern file") + " holds no data";
+        break;
+    case Mistake::Kind::NoLoadingsData:
+        text = fileName(options.loadings, "the loadings file") + " holds no data";
+        break;
+    case Mistake::Kind::LoadingAboveOne:
+        text = mistake.shown();
+        break;
+    case Mistake::Kind::UnreadableText:
+    case Mistake::Kind::ValueTooLarge:
+        text = mistake.shown();
+        status = kExitMatrixError;
+        break;
+    }
+    std::fprintf(stderr, "varnex-calc: %s\n", text.c_str());
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -227,7 +268,7 @@ int main(int argc, char **argv)
     try {
         options = parseArguments(argc, argv);
     } catch (const UsageError &error) {
-        std::fprintf(stderr, "varnex-calc: %s\n\n%.*s", error.text.c_str(), int(kUsage.size()), kUsage.data());
+        std::fprintf(stderr, "varnex-calc: %s\nTry 'varnex-calc --help' for more information.\n", error.text.c_str());
         return kExitUsage;
     }
     if (options.help)
@@ -237,10 +278,8 @@ int main(int argc, char **argv)
 
     // Bad counts are refused before any file is read: no point reading what cannot be used.
     if (const auto counts = CheckCounts(options.variables, options.factors, options.secondOrderFactors);
-        const auto *message = std::get_if<StopMessage>(&counts)) {
-        std::fprintf(stderr, "%s\n", message->text.c_str());
-        return kExitStopped;
-    }
+        const auto *mistake = std::get_if<Mistake>(&counts))
+        return stop(*mistake, options);
 
     std::string pattern;
     std::string loadings;
@@ -261,10 +300,8 @@ int main(int argc, char **argv)
         const std::string loadingsSource = sourceName(options.loadings);
         const auto prepared = PrepareInfluence(options.variables, options.factors, pattern, loadings,
                                                options.secondOrderFactors, {patternSource, loadingsSource});
-        if (const auto *message = std::get_if<StopMessage>(&prepared)) {
-            std::fprintf(stderr, "%s\n", message->text.c_str());
-            return kExitStopped;
-        }
+        if (const auto *mistake = std::get_if<Mistake>(&prepared))
+            return stop(*mistake, options);
         const auto &matrices = std::get<InfluenceMatrices>(prepared);
         for (const Matrix *matrix : {&matrices.pattern, &matrices.loadings})
             for (const std::string &note : matrix->readingNotes())
@@ -272,10 +309,8 @@ int main(int argc, char **argv)
         std::optional<SchmidLeimanSolution> solution;
         if (options.schmidLeiman || !options.report.empty()) {
             auto solved = SchmidLeiman(matrices);
-            if (const auto *message = std::get_if<StopMessage>(&solved)) {
-                std::fprintf(stderr, "%s\n", message->text.c_str());
-                return kExitStopped;
-            }
+            if (const auto *mistake = std::get_if<Mistake>(&solved))
+                return stop(*mistake, options);
             solution = std::move(std::get<SchmidLeimanSolution>(solved));
         }
         if (!options.report.empty()) {
@@ -296,8 +331,7 @@ int main(int argc, char **argv)
             output = FormatSchmidLeiman(*solution, format);
         }
     } catch (const MatrixException &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return kExitMatrixError;
+        return stop(Mistake::of(error), options);
     }
     return printAndExit(output);
 }

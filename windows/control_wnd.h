@@ -75,6 +75,8 @@ protected:
 private:
     // After a result is shown: its Schmid-Leiman solution, for the Hierarchical Solution window,
     // which follows each new result while it is open.
+    // The words of the box that stops a calculation.
+    static QString stopMessage(const Mistake &mistake);
     void solveHierarchically(const InfluenceMatrices &matrices, const std::string &patternText,
                              const std::string &loadingsText);
     void showHierarchicalSolution();

@@ -90,8 +90,8 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     const std::string loadingsText = FmatrixFld()->toPlainText().toStdString();
     const auto prepared = PrepareInfluence(Nvariables()->text().toStdString(), Nfactors()->text().toStdString(),
                                            patternText, loadingsText, 1, {patternCaption, loadingsCaption});
-    if (const auto *message = std::get_if<StopMessage>(&prepared)) {
-        showMessage(this, QString::fromStdString(message->text));
+    if (const auto *mistake = std::get_if<Mistake>(&prepared)) {
+        showMessage(this, stopMessage(*mistake));
         return;
     }
     SmatrixFld()->show();
@@ -101,21 +101,40 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     solveHierarchically(std::get<InfluenceMatrices>(prepared), patternText, loadingsText);
 }
 
+QString ControlWnd::stopMessage(const Mistake &mistake)
+{
+    // The calculator's fixed messages for the counts and the empty fields; anything else as it is.
+    switch (mistake.kind) {
+    case Mistake::Kind::VariablesOutOfRange:
+        return "Variables must range from 4-99";
+    case Mistake::Kind::FactorsOutOfRange:
+        return "Factors must range from 2-10";
+    case Mistake::Kind::NoPatternData:
+        return "No data in First-Order Pattern matrix field";
+    case Mistake::Kind::NoLoadingsData:
+        return "No data in Second-Order Pattern matrix field";
+    default:
+        return QString::fromStdString(mistake.shown());
+    }
+}
+
 void ControlWnd::solveHierarchically(const InfluenceMatrices &matrices, const std::string &patternText,
                                      const std::string &loadingsText)
 {
     m_hierarchical.reset();
+    std::variant<Mistake, SchmidLeimanSolution> solved;
     try {
-        auto solved = SchmidLeiman(matrices);
-        if (std::holds_alternative<StopMessage>(solved)) {
-            m_noSolutionReason = "a second-order loading is above 1";
-        } else {
-            m_hierarchical = HierarchicalInput{matrices, std::move(std::get<SchmidLeimanSolution>(solved)),
-                                               StaticText3()->text().toStdString(), patternText,
-                                               StaticText4()->text().toStdString(), loadingsText};
-        }
-    } catch (const MatrixException &) {
-        m_noSolutionReason = "the loadings are too large";
+        solved = SchmidLeiman(matrices);
+    } catch (const MatrixException &failure) {
+        solved = Mistake::of(failure); // the result is shown; only its hierarchical solution is lacking
+    }
+    if (const auto *mistake = std::get_if<Mistake>(&solved)) {
+        m_noSolutionReason = mistake->kind == Mistake::Kind::LoadingAboveOne ? "a second-order loading is above 1"
+                                                                             : "the loadings are too large";
+    } else {
+        m_hierarchical = HierarchicalInput{matrices, std::move(std::get<SchmidLeimanSolution>(solved)),
+                                           StaticText3()->text().toStdString(), patternText,
+                                           StaticText4()->text().toStdString(), loadingsText};
     }
     // An open window follows each result, and says so when the result has no solution.
     if (auto *window = instances::openHierarchicalSolutionWnd()) {

@@ -11,26 +11,30 @@ constexpr std::int64_t kMaxVariables = 99;
 constexpr std::int64_t kMinFactors = 2;
 constexpr std::int64_t kMaxFactors = 10;
 
-StopMessage stop(std::string_view text) { return StopMessage{std::string(text)}; }
+Mistake stop(Mistake::Kind kind, std::string message)
+{
+    return Mistake{kind, std::move(message), {}, std::nullopt};
+}
 
 } // namespace
 
-std::variant<StopMessage, InfluenceCounts> CheckCounts(std::string_view variableCount, std::string_view factorCount,
+std::variant<Mistake, InfluenceCounts> CheckCounts(std::string_view variableCount, std::string_view factorCount,
                                                        std::int64_t secondOrderFactors)
 {
     const std::int64_t variables = countFromText(variableCount);
     if (variables < kMinVariables || variables > kMaxVariables)
-        return stop(kVariablesOutOfRange);
+        return stop(Mistake::Kind::VariablesOutOfRange, "The count of variables must range from 4 to 99.");
     // The factor count is read only once the variable count has passed.
     const std::int64_t factors = countFromText(factorCount);
     if (factors < kMinFactors || factors > kMaxFactors)
-        return stop(kFactorsOutOfRange);
+        return stop(Mistake::Kind::FactorsOutOfRange, "The count of first-order factors must range from 2 to 10.");
     if (secondOrderFactors < 1 || secondOrderFactors > factors)
-        return stop(kSecondOrderOutOfRange);
+        return stop(Mistake::Kind::SecondOrderOutOfRange,
+                    "The count of second-order factors must range from 1 to that of the first-order factors.");
     return InfluenceCounts{variables, factors};
 }
 
-std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
+std::variant<Mistake, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
                                                               std::string_view factorCount,
                                                               std::string_view patternText,
                                                               std::string_view loadingsText,
@@ -38,17 +42,19 @@ std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view v
                                                               MatrixSources sources)
 {
     const auto counts = CheckCounts(variableCount, factorCount, secondOrderFactors);
-    if (const auto *message = std::get_if<StopMessage>(&counts))
-        return *message;
+    if (const auto *mistake = std::get_if<Mistake>(&counts))
+        return *mistake;
     const auto [variables, factors] = std::get<InfluenceCounts>(counts);
 
     // Both matrices are built before the emptiness checks: an empty text builds a zero matrix.
     InfluenceMatrices matrices{Matrix(variables, factors, patternText, sources.pattern),
                                Matrix(factors, secondOrderFactors, loadingsText, sources.loadings)};
     if (patternText.empty())
-        return stop(kNoPatternData);
+        return Mistake{Mistake::Kind::NoPatternData, "The pattern matrix's text is empty.", std::string(sources.pattern),
+                       std::nullopt};
     if (loadingsText.empty())
-        return stop(kNoLoadingsData);
+        return Mistake{Mistake::Kind::NoLoadingsData, "The second-order loadings' text is empty.",
+                       std::string(sources.loadings), std::nullopt};
     return matrices;
 }
 
@@ -63,16 +69,4 @@ std::string FormatInfluence(const InfluenceMatrices &matrices, LineEnd lineEnd)
         rest.remove_prefix(std::min(stop + 1, rest.size()));
     }
     return text;
-}
-
-std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,
-                                                        std::string_view factorCount,
-                                                        std::string_view patternText,
-                                                        std::string_view loadingsText,
-                                                        std::int64_t secondOrderFactors)
-{
-    auto prepared = PrepareInfluence(variableCount, factorCount, patternText, loadingsText, secondOrderFactors);
-    if (const auto *message = std::get_if<StopMessage>(&prepared))
-        return *message;
-    return FormatInfluence(std::get<InfluenceMatrices>(prepared));
 }

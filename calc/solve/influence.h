@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/text/matrix.h"
+#include "calc/text/mistake.h"
 
 #include <cstdint>
 #include <string>
@@ -11,19 +12,6 @@
 // first-order pattern matrix (v variables by f factors) and the second-order loadings (f by k).
 // The window works with one second-order factor; the command-line front end also with several.
 
-inline constexpr std::string_view kVariablesOutOfRange = "Variables must range from 4-99";
-inline constexpr std::string_view kFactorsOutOfRange = "Factors must range from 2-10";
-inline constexpr std::string_view kNoPatternData = "No data in First-Order Pattern matrix field";
-inline constexpr std::string_view kNoLoadingsData = "No data in Second-Order Pattern matrix field";
-inline constexpr std::string_view kSecondOrderOutOfRange =
-    "Second-order factors must range from 1 to the number of first-order factors";
-
-// The one message that ends a calculation before it multiplies.
-struct StopMessage {
-    std::string text;
-    bool operator==(const StopMessage &) const = default;
-};
-
 // The two counts, read and within their ranges.
 struct InfluenceCounts {
     std::int64_t variables;
@@ -33,7 +21,7 @@ struct InfluenceCounts {
 // Steps one to four of the calculation alone: reads and checks the counts (and the number of
 // second-order factors) without looking at any matrix text, so that a caller can refuse bad
 // counts before it reads a matrix from a file.
-std::variant<StopMessage, InfluenceCounts> CheckCounts(std::string_view variableCount, std::string_view factorCount,
+std::variant<Mistake, InfluenceCounts> CheckCounts(std::string_view variableCount, std::string_view factorCount,
                                                        std::int64_t secondOrderFactors = 1);
 
 // The names of the two matrix texts as the user knows them (a field's caption, a file's name):
@@ -49,8 +37,9 @@ struct InfluenceMatrices {
 };
 
 // Checks the counts, builds both matrices, then checks that neither matrix text is empty; the
-// first failed check gives its message. Failures of the matrix library pass through.
-std::variant<StopMessage, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
+// first failed check gives its mistake. Failures of the matrix library pass through, as the
+// exceptions they are (the window leaves them to the application's report of errors).
+std::variant<Mistake, InfluenceMatrices> PrepareInfluence(std::string_view variableCount,
                                                               std::string_view factorCount,
                                                               std::string_view patternText,
                                                               std::string_view loadingsText,
@@ -62,10 +51,3 @@ enum class LineEnd { CrLf, Lf };
 // One row of the product per line, values separated by a tab, each line ended by CR LF as the
 // result's text is (a text area shows it with its own line ends), or by LF for a terminal or a pipe.
 std::string FormatInfluence(const InfluenceMatrices &matrices, LineEnd lineEnd = LineEnd::CrLf);
-
-// PrepareInfluence, then FormatInfluence unless a message came.
-std::variant<StopMessage, std::string> ComputeInfluence(std::string_view variableCount,
-                                                        std::string_view factorCount,
-                                                        std::string_view patternText,
-                                                        std::string_view loadingsText,
-                                                        std::int64_t secondOrderFactors = 1);

@@ -58,7 +58,7 @@ std::string exactText(double value)
 
 } // namespace
 
-std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices &matrices)
+std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices &matrices)
 {
     const Matrix &pattern = matrices.pattern;
     const Matrix &loadings = matrices.loadings;
@@ -82,9 +82,11 @@ std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatr
         const double loading = loadings.at(j, 0);
         const std::string factor = std::to_string(j + 1);
         if (std::abs(loading) > 1)
-            return StopMessage{"The second-order loading of first-order factor " + factor + " (row " + factor
-                               + " of the loadings) is " + exactText(loading)
-                               + "; a loading must lie between -1 and 1."};
+            return Mistake{Mistake::Kind::LoadingAboveOne,
+                           "The second-order loading of first-order factor " + factor + " (row " + factor
+                               + " of the loadings) is " + exactText(loading) + "; a loading must lie between -1 and 1.",
+                           {},
+                           std::nullopt};
         if (std::abs(loading) == 1)
             solution.notes.push_back("First-order factor " + factor + " has a second-order loading of "
                                      + formatMatrixValue(loading) + ", so its residualized loadings (F" + factor

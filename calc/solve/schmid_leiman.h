@@ -56,4 +56,4 @@ struct SchmidLeimanSolution {
 // absolute value: it would leave the first-order factor a negative share of its own variance.
 // Throws RowColumnMismatch unless the loadings are one column matching the pattern's, and
 // OverflowOrUnderflowException when a value cannot be held in a double.
-std::variant<StopMessage, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices &matrices);
+std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices &matrices);

@@ -19,17 +19,20 @@ struct TextSpan {
 // with it) and, where it can, the stretch of the text at fault, so that a program can show it.
 class MatrixException : public std::runtime_error {
 public:
-    explicit MatrixException(const std::string &message) : std::runtime_error(message) {}
+    explicit MatrixException(const std::string &message) : std::runtime_error(message), m_message(message) {}
     MatrixException(const std::string &message, std::string source, std::optional<TextSpan> span)
-        : std::runtime_error(source.empty() ? message : source + ": " + message), m_source(std::move(source)),
-          m_span(span)
+        : std::runtime_error(source.empty() ? message : source + ": " + message), m_message(message),
+          m_source(std::move(source)), m_span(span)
     {
     }
 
+    // The message without the text's name.
+    const std::string &message() const { return m_message; }
     const std::string &source() const { return m_source; }
     std::optional<TextSpan> span() const { return m_span; }
 
 private:
+    std::string m_message;
     std::string m_source;
     std::optional<TextSpan> m_span;
 };
@@ -54,23 +57,6 @@ public:
 
 // A row or column count is below 1, or the matrix would be too large to hold.
 class BadArgumentException : public MatrixException {
-public:
-    using MatrixException::MatrixException;
-};
-
-// The kinds below belong to operations that this program does not use (division, roots,
-// logarithms); they are declared so that every failure of the library shares one base.
-class DivideByZeroException : public MatrixException {
-public:
-    using MatrixException::MatrixException;
-};
-
-class NegativeNumberException : public MatrixException {
-public:
-    using MatrixException::MatrixException;
-};
-
-class NegativeOrZeroException : public MatrixException {
 public:
     using MatrixException::MatrixException;
 };

@@ -9,17 +9,42 @@
 
 namespace {
 
-// The outcome of a calculation as one comparable text: "result: ...", "stop: ..." or, for a
-// failure of the matrix library, "failure: Kind: ...".
+QString kindName(Mistake::Kind kind)
+{
+    switch (kind) {
+    case Mistake::Kind::VariablesOutOfRange: return "VariablesOutOfRange";
+    case Mistake::Kind::FactorsOutOfRange: return "FactorsOutOfRange";
+    case Mistake::Kind::SecondOrderOutOfRange: return "SecondOrderOutOfRange";
+    case Mistake::Kind::NoPatternData: return "NoPatternData";
+    case Mistake::Kind::NoLoadingsData: return "NoLoadingsData";
+    case Mistake::Kind::UnreadableText: return "UnreadableText";
+    case Mistake::Kind::ValueTooLarge: return "ValueTooLarge";
+    case Mistake::Kind::LoadingAboveOne: return "LoadingAboveOne";
+    }
+    return {};
+}
+
+// The whole calculation, to the result's text or the mistake that stops it.
+std::variant<Mistake, std::string> compute(std::string_view variables, std::string_view factors,
+                                           std::string_view pattern, std::string_view loadings)
+{
+    const auto prepared = PrepareInfluence(variables, factors, pattern, loadings);
+    if (const auto *mistake = std::get_if<Mistake>(&prepared))
+        return *mistake;
+    return FormatInfluence(std::get<InfluenceMatrices>(prepared));
+}
+
+// The outcome of a calculation as one comparable text: "result: ...", "stop: " and the mistake's
+// kind, or, for a failure of the matrix library, "failure: Kind: ...".
 QString outcome(const QByteArray &variables, const QByteArray &factors, const QByteArray &pattern,
                 const QByteArray &loadings)
 {
     QString text;
     const QString failure = matrixFailure([&] {
-        const auto result = ComputeInfluence(variables.toStdString(), factors.toStdString(), pattern.toStdString(),
-                                             loadings.toStdString());
-        if (const auto *message = std::get_if<StopMessage>(&result))
-            text = "stop: " + QString::fromStdString(message->text);
+        const auto result = compute(variables.toStdString(), factors.toStdString(), pattern.toStdString(),
+                                    loadings.toStdString());
+        if (const auto *mistake = std::get_if<Mistake>(&result))
+            text = "stop: " + kindName(mistake->kind);
         else
             text = "result: " + QString::fromStdString(std::get<std::string>(result));
     });
@@ -89,10 +114,10 @@ void TestInfluence::checksInOrder_data()
     QTest::addColumn<QByteArray>("loadings");
     QTest::addColumn<QString>("expected");
 
-    const QString variables = "stop: Variables must range from 4-99";
-    const QString factors = "stop: Factors must range from 2-10";
-    const QString noPattern = "stop: No data in First-Order Pattern matrix field";
-    const QString noLoadings = "stop: No data in Second-Order Pattern matrix field";
+    const QString variables = "stop: VariablesOutOfRange";
+    const QString factors = "stop: FactorsOutOfRange";
+    const QString noPattern = "stop: NoPatternData";
+    const QString noLoadings = "stop: NoLoadingsData";
 
     QTest::newRow("3 variables") << QByteArray("3") << QByteArray("2") << ones(3, 2) << ones(2, 1) << variables;
     QTest::newRow("100 variables") << QByteArray("100") << QByteArray("2") << ones(100, 2) << ones(2, 1) << variables;
@@ -166,17 +191,17 @@ void TestInfluence::convertsCounts()
 void TestInfluence::blankMatrixTextGoesToTheLibrary()
 {
     // A text of blanks is not empty, so the library judges it, and it holds no rows.
-    QCOMPARE(matrixFailure([] { ComputeInfluence("4", "2", " ", "1\n1\n"); }),
+    QCOMPARE(matrixFailure([] { compute("4", "2", " ", "1\n1\n"); }),
              "RowColumnMismatch: Expected 4 rows of 2 numbers; the text has 0.");
-    QCOMPARE(matrixFailure([] { ComputeInfluence("4", "2", ones(4, 2).toStdString(), "\r\n"); }),
+    QCOMPARE(matrixFailure([] { compute("4", "2", ones(4, 2).toStdString(), "\r\n"); }),
              "RowColumnMismatch: Expected 2 rows of 1 number; the text has 0.");
 }
 
 void TestInfluence::libraryFailuresPassThrough()
 {
-    QCOMPARE(matrixFailure([] { ComputeInfluence("15", "5", kExamplePattern, "1\n.5\n.3\n.2\n"); }),
+    QCOMPARE(matrixFailure([] { compute("15", "5", kExamplePattern, "1\n.5\n.3\n.2\n"); }),
              "RowColumnMismatch: Expected 5 rows of 1 number; the text has 4.");
-    QCOMPARE(matrixFailure([] { ComputeInfluence("4", "2", ones(4, 2).toStdString(), "1e308\n1e308\n"); }),
+    QCOMPARE(matrixFailure([] { compute("4", "2", ones(4, 2).toStdString(), "1e308\n1e308\n"); }),
              "OverflowOrUnderflow: The product overflows in row 1: the values are too large to multiply.");
 }
 

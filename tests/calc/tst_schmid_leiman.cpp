@@ -11,7 +11,7 @@ namespace {
 
 // Four variables on two first-order factors and their second-order loadings; rows of the
 // pattern separated by ';', numbers by spaces.
-std::variant<StopMessage, SchmidLeimanSolution> solve(const QByteArray &pattern, const QByteArray &loadings)
+std::variant<Mistake, SchmidLeimanSolution> solve(const QByteArray &pattern, const QByteArray &loadings)
 {
     QByteArray rows = pattern;
     rows.replace(';', '\n');
@@ -115,8 +115,9 @@ void TestSchmidLeiman::refusesLoadingsAboveOne()
     QFETCH(QByteArray, loadings);
     QFETCH(QString, message);
     const auto outcome = solve(".5 0;.5 0;0 .5;0 .5", loadings);
-    QVERIFY(std::holds_alternative<StopMessage>(outcome));
-    QCOMPARE(QString::fromStdString(std::get<StopMessage>(outcome).text), message);
+    QVERIFY(std::holds_alternative<Mistake>(outcome));
+    QCOMPARE(std::get<Mistake>(outcome).kind, Mistake::Kind::LoadingAboveOne);
+    QCOMPARE(QString::fromStdString(std::get<Mistake>(outcome).message), message);
 }
 
 void TestSchmidLeiman::unitLoadingLeavesItsFactorNothing()

@@ -93,11 +93,11 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
                       "loadings.\n");
     QTest::newRow("stop message") << QStringList{"--variables", "3", "--factors", "5", "--pattern", "pattern.txt",
                                                  "--loadings", "loadings.txt"}
-                                  << QByteArray() << 1 << QByteArray() << QByteArray("Variables must range from 4-99\n");
+                                  << QByteArray() << 1 << QByteArray() << QByteArray("varnex-calc: --variables must range from 4 to 99, not 3\n");
     QTest::newRow("matrix failure") << QStringList{"--variables", "15", "--factors", "5", "--pattern", "pattern.txt",
                                                    "--loadings", "short.txt"}
                                     << QByteArray() << 2 << QByteArray()
-                                    << QByteArray("short.txt: Expected 5 rows of 1 number; the text has 2.\n");
+                                    << QByteArray("varnex-calc: short.txt: Expected 5 rows of 1 number; the text has 2.\n");
     QTest::newRow("missing option") << QStringList{"--variables", "15"} << QByteArray() << 64 << QByteArray()
                                     << QByteArray("varnex-calc: option '--factors' is missing");
     QTest::newRow("unknown option") << (QStringList{"--rows", "15"} + example) << QByteArray() << 64 << QByteArray()
@@ -110,7 +110,7 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
     QTest::newRow("failure on standard input names it")
         << QStringList{"--variables", "4", "--factors", "2", "--pattern", "-", "--loadings", "loadings.txt"}
         << QByteArray("1 2\n3 4\n5 6\n7 x\n") << 2 << QByteArray()
-        << QByteArray("standard input: Entry 2 of line 4 (\"x\") is not a number.\n");
+        << QByteArray("varnex-calc: standard input: Entry 2 of line 4 (\"x\") is not a number.\n");
     QTest::newRow("unreadable file") << QStringList{"--variables", "15", "--factors", "5", "--pattern", "absent.txt",
                                                     "--loadings", "loadings.txt"}
                                      << QByteArray() << 66 << QByteArray()
@@ -140,7 +140,7 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
                       "bytes (16 MiB) that a matrix text may hold.\n");
     QTest::newRow("counts are checked before any file is read")
         << QStringList{"--variables", "0", "--factors", "5", "--pattern", "/dev/zero", "--loadings", "absent.txt"}
-        << QByteArray() << 1 << QByteArray() << QByteArray("Variables must range from 4-99\n");
+        << QByteArray() << 1 << QByteArray() << QByteArray("varnex-calc: --variables must range from 4 to 99, not 0\n");
 
     // The second column by hand: .83 * .1 = .083, ..., .3 * .2 + .45 * .3 = .195, ..., .31 * .2 + .51 * .5 = .317.
     const QByteArray secondColumn[] = {"0.083", "0.089", "0.075", "0.084", "0.074", "0.168", "0.177", "0.195",
@@ -157,10 +157,10 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
                                               << result << QByteArray();
     QTest::newRow("more second-order than first-order factors")
         << (example + QStringList{"--second-order", "6"}) << QByteArray() << 1 << QByteArray()
-        << QByteArray("Second-order factors must range from 1 to the number of first-order factors\n");
+        << QByteArray("varnex-calc: --second-order must range from 1 to the number of first-order factors (--factors)\n");
     QTest::newRow("second-order loadings one column short")
         << (example + QStringList{"--second-order", "2"}) << QByteArray() << 2 << QByteArray()
-        << QByteArray("loadings.txt: Expected 5 rows of 2 numbers; line 1 has 1.\n");
+        << QByteArray("varnex-calc: loadings.txt: Expected 5 rows of 2 numbers; line 1 has 1.\n");
     for (const char *count : {"5abc", "5 7", "5,9", "5.9", "+5", "-5", " 5", ""}) {
         QTest::addRow("variables '%s'", count)
             << QStringList{"--variables", count, "--factors", "5", "--pattern", "pattern.txt", "--loadings",
@@ -199,7 +199,7 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
         << (QStringList{"--schmid-leiman", "--variables", "15", "--factors", "5", "--pattern", "pattern.txt",
                         "--loadings", "loading_above_one.txt"})
         << QByteArray() << 1 << QByteArray()
-        << QByteArray("The second-order loading of first-order factor 3 (row 3 of the loadings) is 1.2; a loading "
+        << QByteArray("varnex-calc: The second-order loading of first-order factor 3 (row 3 of the loadings) is 1.2; a loading "
                       "must lie between -1 and 1.\n");
     QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << QByteArray("varnex-calc 2.0\n")
                              << QByteArray();
@@ -217,6 +217,12 @@ void TestVarnexCalc::exitsWithItsStatuses()
     QCOMPARE(actualOutput, output);
     QCOMPARE(actualError.left(error.size()), error);
     QCOMPARE(actualStatus, status);
+    // Every message names the program; a usage error is one line and where to look, not the help.
+    for (const QByteArray &line : actualError.split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith("varnex-calc: ") || line.startsWith("Try "), line.constData());
+    if (status == 64)
+        QVERIFY2(actualError.count('\n') == 2 && actualError.endsWith("Try 'varnex-calc --help' for more information.\n"),
+                 actualError.constData());
 }
 
 void TestVarnexCalc::printsTheSchmidLeimanTable_data()
