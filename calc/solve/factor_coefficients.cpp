@@ -1,6 +1,6 @@
 #include "calc/solve/factor_coefficients.h"
 
-#include "calc/text/matrix_errors.h"
+#include "calc/solve/arithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Rounding in sums of at most a hundred products of numbers up to 1 stays below this.
-constexpr double kRoundingTolerance = 1e-12;
-
-double checkedFinite(double value)
-{
-    if (!std::isfinite(value))
-        throw OverflowOrUnderflowException(
-            "The Schmid-Leiman solution overflows: the loadings are too large to square.");
-    return value;
-}
 
 std::string factorName(std::int64_t factor) { return "F" + std::to_string(factor + 1); }
 
@@ -36,24 +25,6 @@ std::optional<std::int64_t> assignedFactor(const Matrix &pattern, std::int64_t v
         }
     }
     return factor;
-}
-
-// H = S / (1 + S), S = sum of l^2 / (1 - l^2) over the loadings l (Hancock & Mueller, 2001): 1
-// where a loading is 1 in absolute value (S infinite), none where one is above 1.
-std::optional<double> replicability(const std::vector<double> &loadings)
-{
-    double terms = 0;
-    bool unit = false;
-    for (double l : loadings) {
-        const double square = checkedFinite(l * l);
-        if (square > 1)
-            return std::nullopt;
-        if (square == 1)
-            unit = true;
-        else
-            terms = checkedFinite(terms + square / (1 - square));
-    }
-    return unit ? 1.0 : terms / (1 + terms);
 }
 
 // The lower triangle L of the Cholesky factor of a symmetric matrix (n by n, row by row), or
@@ -164,8 +135,7 @@ void addFactorCoefficients(const Matrix &pattern, const Matrix &loadings, Schmid
             double column = 0;
             for (std::int64_t i : members)
                 column = checkedFinite(column + pattern.at(i, k));
-            const double residualShare = (1 - loadings.at(k, 0)) * (1 + loadings.at(k, 0));
-            const double term = checkedFinite(checkedFinite(column * column) * residualShare);
+            const double term = checkedFinite(checkedFinite(column * column) * residualShare(loadings.at(k, 0)));
             groupSums = checkedFinite(groupSums + term);
             if (k == j)
                 ownGroupSum = term;
@@ -188,7 +158,7 @@ void addFactorCoefficients(const Matrix &pattern, const Matrix &loadings, Schmid
         std::vector<double> column(n);
         for (std::size_t i = 0; i < n; ++i)
             column[i] = solution.residualizedAt(std::int64_t(i), j);
-        coefficients.replicability = replicability(column);
+        coefficients.replicability = constructReplicability(column);
         if (!coefficients.replicability)
             solution.notes.push_back("A residualized loading on " + factorName(j)
                                      + "* is above 1 in absolute value, so its H is left empty.");

@@ -1,5 +1,6 @@
 #include "calc/solve/schmid_leiman.h"
 
+#include "calc/solve/arithmetic.h"
 #include "calc/solve/factor_coefficients.h"
 #include "calc/text/matrix_errors.h"
 #include "calc/text/number_format.h"
@@ -7,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 // Sources of the formulas:
 //   Schmid, J., & Leiman, J. M. (1957). The development of hierarchical factor solutions.
@@ -24,19 +24,6 @@
 //     the forms used here)
 
 namespace {
-
-// h2 is a sum of at most eleven non-negative terms, so its rounding error near 1 stays below this
-// bound; an h2 that close to 1 is taken as 1, so that rounding shows neither as a u2 of
-// -2.22044604925031e-16 nor as a Heywood case.
-constexpr double kRoundingTolerance = 64 * std::numeric_limits<double>::epsilon();
-
-double checkedFinite(double value)
-{
-    if (!std::isfinite(value))
-        throw OverflowOrUnderflowException(
-            "The Schmid-Leiman solution overflows: the loadings are too large to square.");
-    return value;
-}
 
 // A variable's name: the label its row of the pattern began with, or V1, V2, ... without one.
 std::string variableName(const Matrix &pattern, std::int64_t variable)
@@ -75,9 +62,8 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
     for (const Matrix *matrix : {&pattern, &loadings})
         solution.notes.insert(solution.notes.end(), matrix->readingNotes().begin(), matrix->readingNotes().end());
 
-    // The share of first-order factor j's variance that the second-order factor leaves it:
-    // 1 - P2j^2, written (1 - P2j)(1 + P2j) to keep its digits near |P2j| = 1.
-    std::vector<double> residualShare(static_cast<std::size_t>(f));
+    // The share of first-order factor j's variance that the second-order factor leaves it.
+    std::vector<double> residualShares(static_cast<std::size_t>(f));
     for (std::int64_t j = 0; j < f; ++j) {
         const double loading = loadings.at(j, 0);
         const std::string factor = std::to_string(j + 1);
@@ -91,7 +77,7 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
             solution.notes.push_back("First-order factor " + factor + " has a second-order loading of "
                                      + formatMatrixValue(loading) + ", so its residualized loadings (F" + factor
                                      + "*) are 0.");
-        residualShare[static_cast<std::size_t>(j)] = (1 - loading) * (1 + loading);
+        residualShares[static_cast<std::size_t>(j)] = residualShare(loading);
     }
 
     // Schmid and Leiman (1957): the general factor's loadings are g = P1 P2, and the residualized
@@ -101,9 +87,6 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
     double sumOfGeneralSquares = 0;  // sum of g_i^2
     double sumOfCommunalities = 0;   // sum of h2_i
     double sumOfUniquenesses = 0;    // sum of u2_i
-    double replicabilityTerms = 0;   // sum of g_i^2 / (1 - g_i^2), for H
-    bool unitGeneralLoading = false; // some |g_i| = 1: H is 1
-    bool generalAboveOne = false;    // some |g_i| > 1: H is not defined
     for (std::int64_t i = 0; i < v; ++i) {
         const double g = general.at(i, 0);
         const double g2 = checkedFinite(g * g);
@@ -113,10 +96,12 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
         double h2 = g2;
         for (std::int64_t j = 0; j < f; ++j) {
             const double p = pattern.at(i, j);
-            const double share = residualShare[static_cast<std::size_t>(j)];
+            const double share = residualShares[static_cast<std::size_t>(j)];
             solution.residualized.push_back(p * std::sqrt(share));
             h2 = checkedFinite(h2 + checkedFinite(p * p) * share);
         }
+        // An h2 within rounding of 1 is 1: rounding shows neither as a u2 of -2.2e-16 nor as a
+        // Heywood case.
         if (std::abs(h2 - 1) <= kRoundingTolerance)
             h2 = 1;
         const double u2 = 1 - h2;
@@ -137,12 +122,6 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
         sumOfGeneralSquares = checkedFinite(sumOfGeneralSquares + g2);
         sumOfCommunalities = checkedFinite(sumOfCommunalities + h2);
         sumOfUniquenesses = checkedFinite(sumOfUniquenesses + u2);
-        if (g2 == 1)
-            unitGeneralLoading = true;
-        else if (g2 > 1)
-            generalAboveOne = true;
-        else
-            replicabilityTerms = checkedFinite(replicabilityTerms + g2 / (1 - g2));
     }
 
     // ECV = sum g_i^2 / (sum g_i^2 + sum_i sum_j s_ij^2) = sum g_i^2 / sum h2_i: the general
@@ -162,7 +141,7 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
         double column = 0;
         for (std::int64_t i = 0; i < v; ++i)
             column = checkedFinite(column + pattern.at(i, j));
-        b = checkedFinite(b + checkedFinite(column * column) * residualShare[static_cast<std::size_t>(j)]);
+        b = checkedFinite(b + checkedFinite(column * column) * residualShares[static_cast<std::size_t>(j)]);
     }
     const double d = checkedFinite(checkedFinite(a + b) + sumOfUniquenesses);
     if (d > 0) {
@@ -173,14 +152,10 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
                                  "hierarchical and omega total are left empty.");
     }
 
-    // H = 1 / (1 + 1 / sum g_i^2 / (1 - g_i^2)) = S / (1 + S) with S the sum (Hancock & Mueller,
-    // 2001). A loading of 1 makes S infinite and H 1; one above 1 leaves H undefined.
-    if (generalAboveOne)
+    // H of the general factor (Hancock & Mueller, 2001): 1 with a loading of 1, none above.
+    solution.constructReplicability = constructReplicability(solution.general);
+    if (!solution.constructReplicability)
         solution.notes.push_back("A general-factor loading is above 1 in absolute value, so H is left empty.");
-    else if (unitGeneralLoading)
-        solution.constructReplicability = 1.0;
-    else
-        solution.constructReplicability = replicabilityTerms / (1 + replicabilityTerms);
 
     addFactorCoefficients(pattern, loadings, solution);
     return solution;
