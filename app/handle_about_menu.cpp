@@ -21,7 +21,7 @@ HandleAboutMenu::~HandleAboutMenu()
     Menu::setQuit({});
 }
 
-bool HandleAboutMenu::_AboutMenuItem_Action()
+bool HandleAboutMenu::showAboutFromMenu()
 {
     showAboutWindow();
     return false;

@@ -28,7 +28,8 @@ public:
     HandleAboutMenu(int &argc, char **argv);
     ~HandleAboutMenu() override;
 
-    bool _AboutMenuItem_Action();
+    // The application-wide handler of the item AboutMenuItem.
+    bool showAboutFromMenu();
     const MenuHandlers &menuHandlers() const { return m_menuHandlers; }
     MenuHandlers &menuHandlers() { return m_menuHandlers; }
 

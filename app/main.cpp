@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         HandleAboutMenu application(toolkitArgc, toolkitArgv);
         releaseStartMessages();
         application.menuHandlers().bind(MenuItem::AboutMenuItem,
-                                        [&application] { return application._AboutMenuItem_Action(); });
+                                        [&application] { return application.showAboutFromMenu(); });
 
         instances::AboutWnd(); // the splash: built visible, the first and only window
         const int status = application.exec();

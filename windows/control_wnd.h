@@ -55,12 +55,13 @@ public:
     void Event_Activate();
     void Event_EnableMenuItems() override;
 
-    // Menu handlers; true ends the command, false passes it on.
-    bool _DescriptionMenuItem_Action();
-    bool _FileQuit_Action();
-    bool _CloseMenuItem_Action();
-    bool _AboutMenuItem_Action();
-    bool _EditCopy_Action();
+    // Menu handlers, for the items DescriptionMenuItem, FileQuit, CloseMenuItem, AboutMenuItem and
+    // EditCopy; true ends the command, false passes it on.
+    bool showDescriptionFromMenu();
+    bool quitFromMenu();
+    bool closeFromMenu();
+    bool showAboutFromMenu();
+    bool copyFromMenu();
 
     // The result area's context menu: "Hierarchical Solution…" above the standard editing entries,
     // disabled, with the reason in its text, when the last result has no solution. The menu is a

@@ -246,11 +246,11 @@ void ControlWnd::closeEvent(QCloseEvent *event)
 
 void ControlWnd::AddMenuHandlers()
 {
-    bindings().bind(MenuItem::DescriptionMenuItem, [this] { return _DescriptionMenuItem_Action(); });
-    bindings().bind(MenuItem::FileQuit, [this] { return _FileQuit_Action(); });
-    bindings().bind(MenuItem::CloseMenuItem, [this] { return _CloseMenuItem_Action(); });
-    bindings().bind(MenuItem::AboutMenuItem, [this] { return _AboutMenuItem_Action(); });
-    bindings().bind(MenuItem::EditCopy, [this] { return _EditCopy_Action(); });
+    bindings().bind(MenuItem::DescriptionMenuItem, [this] { return showDescriptionFromMenu(); });
+    bindings().bind(MenuItem::FileQuit, [this] { return quitFromMenu(); });
+    bindings().bind(MenuItem::CloseMenuItem, [this] { return closeFromMenu(); });
+    bindings().bind(MenuItem::AboutMenuItem, [this] { return showAboutFromMenu(); });
+    bindings().bind(MenuItem::EditCopy, [this] { return copyFromMenu(); });
 }
 
 void ControlWnd::Event_EnableMenuItems()
@@ -265,13 +265,13 @@ void ControlWnd::Event_EnableMenuItems()
     EditPaste()->setEnabled(true);
 }
 
-bool ControlWnd::_DescriptionMenuItem_Action()
+bool ControlWnd::showDescriptionFromMenu()
 {
     showInFront(instances::DescriptionWnd());
     return false;
 }
 
-bool ControlWnd::_FileQuit_Action()
+bool ControlWnd::quitFromMenu()
 {
     quitProgram();
     // False passes the command on, as the menu bar's rules ask of this handler: the quit item's
@@ -279,19 +279,19 @@ bool ControlWnd::_FileQuit_Action()
     return false;
 }
 
-bool ControlWnd::_CloseMenuItem_Action()
+bool ControlWnd::closeFromMenu()
 {
     instances::ControlWnd()->close();
     return false;
 }
 
-bool ControlWnd::_AboutMenuItem_Action()
+bool ControlWnd::showAboutFromMenu()
 {
     showAboutWindow();
     return false;
 }
 
-bool ControlWnd::_EditCopy_Action()
+bool ControlWnd::copyFromMenu()
 {
     // Copy with no text control in focus: nothing to copy, and nothing else should happen.
     return true;

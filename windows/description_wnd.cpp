@@ -86,8 +86,8 @@ bool DescriptionWnd::eventFilter(QObject *watched, QEvent *event)
 
 void DescriptionWnd::AddMenuHandlers()
 {
-    bindings().bind(MenuItem::ControlMenuItem, [this] { return _ControlMenuItem_Action(); });
-    bindings().bind(MenuItem::CloseMenuItem, [this] { return _CloseMenuItem_Action(); });
+    bindings().bind(MenuItem::ControlMenuItem, [this] { return showCalculatorFromMenu(); });
+    bindings().bind(MenuItem::CloseMenuItem, [this] { return closeFromMenu(); });
 }
 
 void DescriptionWnd::Event_EnableMenuItems()
@@ -97,13 +97,13 @@ void DescriptionWnd::Event_EnableMenuItems()
     EditCopy()->setEnabled(true);
 }
 
-bool DescriptionWnd::_ControlMenuItem_Action()
+bool DescriptionWnd::showCalculatorFromMenu()
 {
     showInFront(instances::ControlWnd());
     return false;
 }
 
-bool DescriptionWnd::_CloseMenuItem_Action()
+bool DescriptionWnd::closeFromMenu()
 {
     instances::DescriptionWnd()->close();
     return false;

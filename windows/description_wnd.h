@@ -19,8 +19,9 @@ public:
     void DescribeFld2_Open(QTextEdit *area);
 
     void Event_EnableMenuItems() override;
-    bool _ControlMenuItem_Action();
-    bool _CloseMenuItem_Action();
+    // Menu handlers, for the items ControlMenuItem and CloseMenuItem.
+    bool showCalculatorFromMenu();
+    bool closeFromMenu();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

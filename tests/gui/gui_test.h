@@ -68,7 +68,7 @@ int exitStatusOf(Action action)
     int main(int argc, char **argv)                                                                                   \
     {                                                                                                                 \
         HandleAboutMenu application(argc, argv);                                                                      \
-        application.menuHandlers().bind(MenuItem::AboutMenuItem, [&application] { return application._AboutMenuItem_Action(); }); \
+        application.menuHandlers().bind(MenuItem::AboutMenuItem, [&application] { return application.showAboutFromMenu(); }); \
         TestClass test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                                       \

@@ -87,7 +87,7 @@ void TestMenu::init()
 
 void TestMenu::cleanup()
 {
-    App()->menuHandlers().bind(MenuItem::AboutMenuItem, [] { return App()->_AboutMenuItem_Action(); });
+    App()->menuHandlers().bind(MenuItem::AboutMenuItem, [] { return App()->showAboutFromMenu(); });
     App()->menuHandlers().bind(MenuItem::EditCopy, [] { return false; });
     destroyAllWindows();
 }
@@ -242,7 +242,7 @@ void TestMenu::aboutCommandReachesTheApplicationToo()
     int reachedApplication = 0;
     App()->menuHandlers().bind(MenuItem::AboutMenuItem, [&] {
         ++reachedApplication;
-        return App()->_AboutMenuItem_Action();
+        return App()->showAboutFromMenu();
     });
     choose(m_calculator->AboutMenuItem());
     QCOMPARE(reachedApplication, 1);
