@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -51,53 +52,50 @@ Menu::Menu() : QObject(qApp)
 
 void Menu::Untitled0()
 {
-    m_menus.append({MenuItem::UntitledMenu3, "", {}});
+    addMenu(MenuItem::UntitledMenu3);
 }
 
 void Menu::Untitled1()
 {
-    TopLevelMenu file{MenuItem::FileMenu, "File", {}};
-    addItem(file, MenuItem::CloseMenuItem, "Close", "", Enabling::Automatic);
-    addItem(file, MenuItem::FileQuit, "Quit", "Ctrl+Q", Enabling::Automatic)->setMenuRole(QAction::QuitRole);
-    m_menus.append(file);
+    addMenu(MenuItem::FileMenu);
 }
 
 void Menu::Untitled2()
 {
-    TopLevelMenu edit{MenuItem::EditMenu, "Edit", {}};
-    addItem(edit, MenuItem::EditUndo, "Undo", "Ctrl+Z", Enabling::ByWindow);
-    addItem(edit, MenuItem::UntitledMenu1, "-", "", Enabling::ByWindow);
-    addItem(edit, MenuItem::EditCut, "Cut", "Ctrl+X", Enabling::ByWindow);
-    addItem(edit, MenuItem::EditCopy, "Copy", "Ctrl+C", Enabling::ByWindow);
-    addItem(edit, MenuItem::EditPaste, "Paste", "Ctrl+V", Enabling::ByWindow);
-    m_menus.append(edit);
+    addMenu(MenuItem::EditMenu);
 }
 
 void Menu::Untitled3()
 {
-    TopLevelMenu window{MenuItem::WindowMenu, "Window", {}};
-    addItem(window, MenuItem::ControlMenuItem, "Control", "", Enabling::ByWindow);
-    addItem(window, MenuItem::AboutMenuItem, "About Varnex", "", Enabling::ByWindow);
-    addItem(window, MenuItem::DescriptionMenuItem, "Description", "", Enabling::ByWindow);
-    m_menus.append(window);
+    addMenu(MenuItem::WindowMenu);
 }
 
-QAction *Menu::addItem(TopLevelMenu &menu, MenuItem item, const QString &caption, const QString &shortcut,
-                       Enabling enabling)
+// The top-level menu and the items that follow it in the list of items.
+void Menu::addMenu(MenuItem topLevel)
+{
+    const auto &entries = menuItemEntries();
+    auto entry = std::find_if(entries.begin(), entries.end(), [topLevel](const MenuItemEntry &e) { return e.item == topLevel; });
+    TopLevelMenu menu{topLevel, entry->caption, {}};
+    for (++entry; entry != entries.end() && !entry->topLevel; ++entry)
+        menu.items.append(createAction(*entry));
+    m_menus.append(menu);
+}
+
+QAction *Menu::createAction(const MenuItemEntry &entry)
 {
     auto *action = new QAction(this);
-    action->setObjectName(nameOf(item));
+    action->setObjectName(QString::fromLatin1(entry.name));
     // A caption of "-" makes a plain separator; kept as its text, styles would draw the dash.
-    if (caption == "-") {
+    if (entry.caption == "-") {
         action->setSeparator(true);
     } else {
-        action->setText(caption);
-        action->setShortcut(QKeySequence(shortcut));
+        action->setText(entry.caption);
+        action->setShortcut(entry.keys);
     }
-    if (enabling == Enabling::ByWindow)
+    action->setMenuRole(entry.role);
+    if (entry.enabling == MenuItemEntry::Enabling::ByWindow)
         m_manuallyEnabled.append(action);
-    connect(action, &QAction::triggered, this, [this, item, action] { dispatch(item, action); });
-    menu.items.append(action);
+    connect(action, &QAction::triggered, this, [this, item = entry.item, action] { dispatch(item, action); });
     return action;
 }
 

@@ -49,16 +49,14 @@ private:
         QString caption;
         QList<QAction *> items;
     };
-    enum class Enabling { Automatic, ByWindow };
-
     Menu();
     // The four building steps, one per top-level menu, in order.
     void Untitled0();
     void Untitled1();
     void Untitled2();
     void Untitled3();
-    QAction *addItem(TopLevelMenu &menu, MenuItem item, const QString &caption, const QString &shortcut,
-                     Enabling enabling);
+    void addMenu(MenuItem topLevel);
+    QAction *createAction(const MenuItemEntry &entry);
 
     void dispatch(MenuItem item, const QAction *action);
     // The focused text control, the front window's handler, then the application's; true when

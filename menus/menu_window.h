@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menus/menu_handlers.h"
+#include "menus/menu_items.h"
 
 class QAction;
 class QMenuBar;
@@ -19,20 +20,11 @@ public:
 
     const MenuHandlers &menuHandlers() const { return m_menuHandlers; }
 
-    QAction *UntitledMenu3() const;
-    QAction *FileMenu() const;
-    QAction *CloseMenuItem() const;
-    QAction *FileQuit() const;
-    QAction *EditMenu() const;
-    QAction *EditUndo() const;
-    QAction *UntitledMenu1() const;
-    QAction *EditCut() const;
-    QAction *EditCopy() const;
-    QAction *EditPaste() const;
-    QAction *WindowMenu() const;
-    QAction *ControlMenuItem() const;
-    QAction *AboutMenuItem() const;
-    QAction *DescriptionMenuItem() const;
+    // One accessor per item, named like it (FileQuit()), made from the list of items.
+#define VARNEX_MENU_ACCESSOR(name, ...)                                                                        \
+    QAction *name() const { return item(MenuItem::name); }
+    VARNEX_MENU_ITEMS(VARNEX_MENU_ACCESSOR, VARNEX_MENU_ACCESSOR)
+#undef VARNEX_MENU_ACCESSOR
 
 protected:
     // Attaches the shared menu bar to `window`: the first step of laying out every window.
