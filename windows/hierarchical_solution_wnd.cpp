@@ -5,6 +5,7 @@
 #include "calc/render/schmid_leiman_table.h"
 #include "files/output_file.h"
 #include "windows/message_box.h"
+#include "windows/picture_view.h"
 #include "windows/solution_table_model.h"
 #include "windows/window_instances.h"
 
@@ -17,10 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
-#include <QSvgWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,24 +37,6 @@ QTableView *createTable(QWidget *parent, SolutionTableModel *model, const QStrin
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return view;
-}
-
-// A picture in a scroll area, at its own size: a diagram of 99 variables is tall.
-QScrollArea *createPicture(QWidget *parent, QSvgWidget *&svg, const QString &name)
-{
-    auto *area = new QScrollArea(parent);
-    svg = new QSvgWidget(area);
-    svg->setAccessibleName(name);
-    area->setWidget(svg);
-    area->setAccessibleName(name);
-    area->setBackgroundRole(QPalette::Base);
-    return area;
-}
-
-void loadPicture(QSvgWidget *svg, const std::string &text)
-{
-    svg->load(QByteArray::fromStdString(text));
-    svg->setFixedSize(svg->sizeHint());
 }
 
 } // namespace
@@ -86,9 +67,32 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     tablesLayout->addWidget(m_notes);
 
-    auto *pictures = new QTabWidget(this);
-    pictures->addTab(createPicture(pictures, m_pathDiagram, "Path diagram"), "Path Diagram");
-    pictures->addTab(createPicture(pictures, m_varianceBars, "Variance of each variable"), "Variance");
+    m_pictures = new QTabWidget(this);
+    m_pathDiagram = new PictureView(m_pictures);
+    m_pathDiagram->setAccessibleName("Path diagram");
+    m_varianceBars = new PictureView(m_pictures);
+    m_varianceBars->setAccessibleName("Variance of each variable");
+    m_pictures->addTab(m_pathDiagram, "Path Diagram");
+    m_pictures->addTab(m_varianceBars, "Variance");
+    auto *pictureButtons = new QHBoxLayout;
+    const auto pictureButton = [&](const QString &text, const QString &name, auto action) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, action);
+        pictureButtons->addWidget(button);
+        m_buttons.append(button);
+    };
+    pictureButton("Fit", "FitPictureBtn", [this] { currentPicture()->fit(); });
+    pictureButton("Zoom In", "ZoomInBtn", [this] { currentPicture()->zoomBy(1.25); });
+    pictureButton("Zoom Out", "ZoomOutBtn", [this] { currentPicture()->zoomBy(0.8); });
+    pictureButton("100 %", "ActualSizeBtn", [this] { currentPicture()->setScale(1); });
+    pictureButton("Save Picture\u2026", "SavePictureBtn", [this] { savePicture(); });
+    pictureButtons->addStretch();
+    auto *pictures = new QWidget(this);
+    auto *picturesLayout = new QVBoxLayout(pictures);
+    picturesLayout->setContentsMargins(0, 0, 0, 0);
+    picturesLayout->addWidget(m_pictures, 1);
+    picturesLayout->addLayout(pictureButtons);
 
     auto *splitter = new QSplitter(this);
     splitter->addWidget(tables);
@@ -109,7 +113,7 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     connect(saveReportButton, &QPushButton::clicked, this, [this] {
         chooseAndSave("Save Report", "HTML files (*.html)", "html", &HierarchicalSolutionWnd::saveReport);
     });
-    m_buttons = {copy, saveCsvButton, saveReportButton};
+    m_buttons.append({copy, saveCsvButton, saveReportButton});
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(copy);
     buttons->addWidget(saveCsvButton);
@@ -142,8 +146,8 @@ void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
     m_notes->setText(notes.join('\n'));
     m_notes->setVisible(!notes.isEmpty());
 
-    loadPicture(m_pathDiagram, PathDiagramSvg(input.matrices, input.solution));
-    loadPicture(m_varianceBars, VarianceBarsSvg(input.solution));
+    m_pathDiagram->setPicture(QByteArray::fromStdString(PathDiagramSvg(input.matrices, input.solution)));
+    m_varianceBars->setPicture(QByteArray::fromStdString(VarianceBarsSvg(input.solution)));
 }
 
 void HierarchicalSolutionWnd::showNoSolution(const QString &reason)
@@ -155,8 +159,8 @@ void HierarchicalSolutionWnd::showNoSolution(const QString &reason)
     showCoefficients({});
     m_notes->setText("No hierarchical solution: " + reason + ".");
     m_notes->show();
-    m_pathDiagram->load(QByteArray());
-    m_varianceBars->load(QByteArray());
+    m_pathDiagram->setPicture({});
+    m_varianceBars->setPicture({});
     for (QPushButton *button : m_buttons)
         button->setEnabled(false);
 }
@@ -207,6 +211,33 @@ void HierarchicalSolutionWnd::chooseAndSave(const QString &caption, const QStrin
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     (this->*save)(dialog.selectedFiles().constFirst());
+}
+
+PictureView *HierarchicalSolutionWnd::currentPicture() const
+{
+    return m_pictures->currentIndex() == 0 ? m_pathDiagram : m_varianceBars;
+}
+
+void HierarchicalSolutionWnd::savePicture()
+{
+    const bool diagram = currentPicture() == m_pathDiagram;
+    QFileDialog dialog(this, "Save Picture", diagram ? "path-diagram.svg" : "variance.svg",
+                       "SVG pictures (*.svg);;PNG pictures (*.png)");
+    dialog.setObjectName("SaveDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("svg");
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString &filter) { dialog.setDefaultSuffix(filter.startsWith("PNG") ? "png" : "svg"); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    savePicture(path);
+}
+
+bool HierarchicalSolutionWnd::savePicture(const QString &path)
+{
+    const PictureView *picture = currentPicture();
+    return saveText(path, path.endsWith(".png", Qt::CaseInsensitive) ? picture->png() : picture->picture());
 }
 
 bool HierarchicalSolutionWnd::saveText(const QString &path, const QByteArray &content)

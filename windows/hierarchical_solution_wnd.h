@@ -12,7 +12,8 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSvgWidget;
+class PictureView;
+class QTabWidget;
 class QTableView;
 class SolutionTableModel;
 
@@ -29,8 +30,8 @@ struct HierarchicalInput {
 
 // The Schmid-Leiman solution of the calculator's last result: the table of the variables (three
 // decimals shown, every digit copied and saved), the coefficients, the per-factor block, the
-// notes, the path diagram and the variance bars (the report's own SVG), and the buttons that copy
-// the table and save it or the report.
+// notes, the path diagram and the variance bars (the report's own SVG, fitted to the pane or
+// zoomed, saved as SVG or PNG), and the buttons that copy the table and save it or the report.
 class HierarchicalSolutionWnd : public QWidget {
     Q_OBJECT
 
@@ -48,8 +49,12 @@ public:
     // a message box and gives false.
     bool saveCsv(const QString &path);
     bool saveReport(const QString &path);
+    // Write the picture on view as SVG, or as PNG where `path` ends in .png.
+    bool savePicture(const QString &path);
 
 private:
+    PictureView *currentPicture() const;
+    void savePicture();
     void showCoefficients(const std::vector<SolutionCoefficient> &coefficients);
     void copyTable();
     void chooseAndSave(const QString &caption, const QString &filter, const QString &suffix,
@@ -61,7 +66,8 @@ private:
     SolutionTableModel *m_factors = nullptr;
     QGroupBox *m_coefficients = nullptr;
     QLabel *m_notes = nullptr;
-    QSvgWidget *m_pathDiagram = nullptr;
-    QSvgWidget *m_varianceBars = nullptr;
-    QList<QPushButton *> m_buttons; // Copy Table, Save CSV…, Save Report…
+    QTabWidget *m_pictures = nullptr;
+    PictureView *m_pathDiagram = nullptr;
+    PictureView *m_varianceBars = nullptr;
+    QList<QPushButton *> m_buttons; // all that act on a solution
 };

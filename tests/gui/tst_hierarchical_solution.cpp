@@ -3,6 +3,7 @@
 #include "gui/gui_test.h"
 #include "windows/control_wnd.h"
 #include "windows/hierarchical_solution_wnd.h"
+#include "windows/picture_view.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -32,6 +33,7 @@ private slots:
     void showsNoSolutionOnceTheCalculatorHasNone();
     void notesAreTextOnePerLine();
     void showsWhatAPersonReads();
+    void picturesFitZoomAndSave();
     void saveDialogAsksAboutTheFileItWrites();
     void escapeAndCtrlWClose_data();
     void escapeAndCtrlWClose();
@@ -247,6 +249,36 @@ void TestHierarchicalSolution::showsWhatAPersonReads()
     QCOMPARE(factors->index(0, 1).data().toString(), "15");
     QCOMPARE(factors->index(0, 2).data().toString().size(), QString("0.123").size());
     QVERIFY(!factors->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+}
+
+// The path diagram fits its pane until it is zoomed; it saves as SVG and as PNG.
+void TestHierarchicalSolution::picturesFitZoomAndSave()
+{
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    PictureView *diagram = nullptr;
+    for (PictureView *view : window->findChildren<PictureView *>())
+        if (view->accessibleName() == "Path diagram")
+            diagram = view;
+    QVERIFY(diagram && !diagram->picture().isEmpty());
+    QVERIFY(!diagram->scale());
+    QVERIFY(diagram->widgetResizable()); // the picture follows the pane
+    window->findChild<QPushButton *>("ActualSizeBtn")->click();
+    QCOMPARE(diagram->scale(), std::optional(1.0));
+    window->findChild<QPushButton *>("ZoomInBtn")->click();
+    QCOMPARE(diagram->scale(), std::optional(1.25));
+    window->findChild<QPushButton *>("FitPictureBtn")->click();
+    QVERIFY(!diagram->scale());
+
+    QTemporaryDir folder;
+    QVERIFY(window->savePicture(folder.filePath("diagram.svg")));
+    QVERIFY(window->savePicture(folder.filePath("diagram.png")));
+    QFile svg(folder.filePath("diagram.svg"));
+    QFile png(folder.filePath("diagram.png"));
+    QVERIFY(svg.open(QIODevice::ReadOnly) && png.open(QIODevice::ReadOnly));
+    QCOMPARE(svg.readAll(), diagram->picture());
+    QVERIFY(png.readAll().startsWith("\x89PNG"));
 }
 
 // "results" is saved as "results.csv", and the dialog asks before it replaces that file.
