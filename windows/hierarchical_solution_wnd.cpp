@@ -55,7 +55,7 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     tablesLayout->addWidget(createTable(tables, m_variables, "Schmid-Leiman solution by variable"), 3);
     m_coefficients = new QGroupBox("Coefficients of the whole solution", tables);
     m_coefficients->setObjectName("Coefficients");
-    new QHBoxLayout(m_coefficients);
+    (new QHBoxLayout(m_coefficients))->setSpacing(24);
     tablesLayout->addWidget(m_coefficients);
     // The notes quote what the user pasted (variables' names): text, never markup.
     tablesLayout->addWidget(createTable(tables, m_factors, "Coefficients by factor"), 2);

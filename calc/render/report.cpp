@@ -28,6 +28,8 @@ caption { text-align: left; font-weight: bold; padding: .3em 0; }
   td, th { padding: .1em .3em; }
   pre { white-space: pre-wrap; font-size: 7pt; }
   svg { max-width: 100%; height: auto; }
+  h2, h3, caption { break-after: avoid; }
+  svg, .legend { break-inside: avoid; }
 }
 )";
 
