@@ -596,6 +596,13 @@ private:
     // columns, those that are not statistics; otherwise every column.
     void takeRows(TableBlock &block)
     {
+        // A header that names statistics beside the loadings but does not stand over the numbers
+        // leaves no way to tell which numbers are the loadings.
+        if (block.headerLine && !block.named && statisticNames(*block.headerLine) > 0)
+            fail("Line " + std::to_string(lineNumber(*block.headerLine)) + " names columns of statistics (such as h2, "
+                     + "u2, com) that do not stand over the numbers of the rows below it: print the table again, or "
+                     + "paste it without them.",
+                 lineSpan(*block.headerLine));
         std::vector<std::size_t> valueColumns;
         for (std::size_t c = 0; c < block.columns.size(); ++c)
             if (!block.named || !isStatisticColumnName(block.columns[c].name))

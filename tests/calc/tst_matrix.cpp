@@ -330,6 +330,11 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray(".5\t.3\n\t.4\t.2\n")
         << "RowColumnMismatch: Line 2, column 1 is empty: output programs often hide small loadings; enter them (0 "
            "if zero).";
+    QTest::newRow("h2 u2 com named where they do not stand")
+        << 2 << 3 << QByteArray("Loadings:   MR1  MR2  MR3  h2    u2    com\n1                 0.55  0.22  0.06\n"
+                                "2                 0.22  0.22  0.23\n")
+        << "RowColumnMismatch: Line 1 names columns of statistics (such as h2, u2, com) that do not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without them.";
     QTest::newRow("a summary line is never a row") << 3 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSum 1.80 1.60\n")
                                                    << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. "
                                                       "Line 3 (\"Sum 1.80 1.60\") was skipped as a summary line under "
