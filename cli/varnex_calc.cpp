@@ -248,10 +248,12 @@ int stop(const Mistake &mistake, const Options &options)
         text = fileName(options.loadings, "the loadings file") + " holds no data";
         break;
     case Mistake::Kind::LoadingAboveOne:
+    case Mistake::Kind::NoEstimate:
         text = mistake.shown();
         break;
     case Mistake::Kind::UnreadableText:
     case Mistake::Kind::ValueTooLarge:
+    case Mistake::Kind::NotCorrelations:
         text = mistake.shown();
         status = kExitMatrixError;
         break;

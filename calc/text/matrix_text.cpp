@@ -71,8 +71,9 @@ struct TableRow {
 
 class MatrixTextReader {
 public:
-    MatrixTextReader(std::string_view text, std::int64_t rows, std::int64_t columns, std::string_view source)
-        : m_text(text), m_rows(rows), m_columns(columns), m_source(source)
+    MatrixTextReader(std::string_view text, std::int64_t rows, std::int64_t columns, std::string_view source,
+                     MatrixTextOptions options)
+        : m_text(text), m_rows(rows), m_columns(columns), m_source(source), m_options(options)
     {
     }
 
@@ -82,8 +83,9 @@ public:
             throw BadArgumentException("A matrix needs at least one row and one column, not " + std::to_string(m_rows)
                                        + " by " + std::to_string(m_columns) + ".");
         refuseFarTooManyRows();
-        if (auto plain = readPlainRows())
-            return std::move(*plain);
+        if (!m_options.spans && !m_options.lowerTriangle)
+            if (auto plain = readPlainRows())
+                return std::move(*plain);
         m_lines = splitTextLines(m_text, static_cast<std::size_t>(std::max(m_rows, m_columns)) * 2 + 256);
         m_facts.assign(m_lines.lines.size(), LineFacts{});
         classifyLines();
@@ -137,7 +139,16 @@ private:
 
     std::string expectation() const
     {
+        if (m_options.lowerTriangle)
+            return "Expected the lower triangle of a " + std::to_string(m_rows) + " \xC3\x97 " + std::to_string(m_columns)
+                + " matrix (row 1 holds 1 number, row 2 holds 2, ...)";
         return "Expected " + plural(m_rows, "row", "rows") + " of " + plural(m_columns, "number", "numbers");
+    }
+
+    // How many values row `index` (from 0) holds.
+    std::int64_t valuesOfRow(std::size_t index) const
+    {
+        return m_options.lowerTriangle ? std::min(std::int64_t(index) + 1, m_columns) : m_columns;
     }
 
     static std::string afterLabel(std::string_view label)
@@ -611,6 +622,7 @@ private:
             checkNamedColumns(block, valueColumns);
 
         for (PlacedRow &placed : block.rows) {
+            const std::int64_t expected = valuesOfRow(m_tableRows.size());
             TableRow row;
             row.line = placed.line;
             row.labelCells = placed.labelCells;
@@ -629,7 +641,9 @@ private:
                 if (!placed.cells[c]) {
                     // Unnamed columns: an empty place after the row's last value may be a short row.
                     const bool trailing = !lastPresent || c > *lastPresent;
-                    if (!row.fault && block.aligned && (block.named || !trailing || placed.emptyTrailing))
+                    const bool aboveDiagonal = std::int64_t(place) >= expected; // of a lower triangle
+                    if (!row.fault && !aboveDiagonal && block.aligned
+                        && (block.named || !trailing || placed.emptyTrailing))
                         row.fault = emptyCell(block, placed, c, place);
                     continue;
                 }
@@ -645,7 +659,7 @@ private:
             }
             row.count = row.values.size();
             if (block.aligned && !block.named && placed.emptyTrailing && !row.fault
-                && std::int64_t(row.count) < m_columns && line(placed.line).layout != LineLayout::Spaced)
+                && std::int64_t(row.count) < expected && line(placed.line).layout != LineLayout::Spaced)
                 row.fault = emptyCell(block, placed, std::nullopt, row.count);
             m_tableRows.push_back(std::move(row));
         }
@@ -780,7 +794,7 @@ private:
             if (row.fault)
                 throw *row.fault;
             const std::string_view label = textOf(row.labelCells);
-            if (std::int64_t(row.count) != m_columns)
+            if (std::int64_t(row.count) != valuesOfRow(std::size_t(rowsRead)))
                 fail(expectation() + "; line " + std::to_string(lineNumber(row.line)) + " has "
                          + std::to_string(row.count) + afterLabel(label) + ".",
                      lineSpan(row.line));
@@ -791,8 +805,11 @@ private:
             }
             ++rowsRead;
         }
-        if (rowsRead == m_rows)
+        if (rowsRead == m_rows) {
+            if (m_options.lowerTriangle)
+                mirrorLowerTriangle(result);
             return result;
+        }
         std::string message = expectation() + "; the text has " + std::to_string(rowsRead);
         if (rowsRead > m_rows)
             message += " (row " + std::to_string(m_rows + 1) + " is line "
@@ -801,6 +818,24 @@ private:
         if (rowsRead < m_rows)
             message += skippedLines();
         fail(message, std::nullopt);
+    }
+
+    // The lower triangle, read row by row, as the whole square matrix.
+    void mirrorLowerTriangle(MatrixText &result) const
+    {
+        const auto n = static_cast<std::size_t>(m_columns);
+        std::vector<double> values(n * n);
+        std::vector<TextSpan> spans(result.spans.empty() ? 0 : n * n);
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            for (std::size_t c = 0; c <= r; ++c, ++at) {
+                values[r * n + c] = values[c * n + r] = result.values[at];
+                if (!spans.empty())
+                    spans[r * n + c] = spans[c * n + r] = result.spans[at];
+            }
+        }
+        result.values = std::move(values);
+        result.spans = std::move(spans);
     }
 
     // Whether the row's first value is a whole number, and numbers with decimals follow; or the
@@ -1000,6 +1035,8 @@ private:
             switch (value.kind) {
             case EntryKind::Number:
                 result.values.push_back(value.value);
+                if (m_options.spans)
+                    result.spans.push_back(span);
                 break;
             case EntryKind::Missing:
                 fail<BadEntryNumberException>(where + " is not a number: the program did not show this value; "
@@ -1019,6 +1056,7 @@ private:
     std::int64_t m_rows;
     std::int64_t m_columns;
     std::string_view m_source;
+    MatrixTextOptions m_options;
     TextLines m_lines;
     std::vector<LineFacts> m_facts;
     bool m_labelled = false;
@@ -1029,7 +1067,8 @@ private:
 
 } // namespace
 
-MatrixText readMatrixText(std::string_view text, std::int64_t rows, std::int64_t columns, std::string_view source)
+MatrixText readMatrixText(std::string_view text, std::int64_t rows, std::int64_t columns, std::string_view source,
+                          MatrixTextOptions options)
 {
-    return MatrixTextReader(text, rows, columns, source).read();
+    return MatrixTextReader(text, rows, columns, source, options).read();
 }

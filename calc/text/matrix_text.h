@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/text/matrix_errors.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +43,14 @@ struct MatrixText {
     std::vector<double> values;      // row by row
     std::vector<std::string> labels; // one per row, empty where the rows have none
     std::vector<std::string> notes;  // what was set aside, one sentence each
+    std::vector<TextSpan> spans;     // where each value stands, when asked for
+};
+
+struct MatrixTextOptions {
+    bool spans = false; // say where each value stands
+    // Read a square matrix's lower triangle (row i holds i numbers, the cells above the diagonal
+    // blank or absent) and give it whole, each value above the diagonal that of its mirror.
+    bool lowerTriangle = false;
 };
 
 // Reads the text. Throws RowColumnMismatch when the text is not a table of exactly `rows` rows of
@@ -50,4 +60,4 @@ struct MatrixText {
 // Each failure names `source` (unless it is empty) and the stretch of the text at fault where
 // there is one.
 MatrixText readMatrixText(std::string_view text, std::int64_t rows, std::int64_t columns,
-                          std::string_view source = {});
+                          std::string_view source = {}, MatrixTextOptions options = {});

@@ -19,6 +19,8 @@ struct Mistake {
         UnreadableText,        // a matrix text that is not the expected matrix of numbers
         ValueTooLarge,         // a value read or computed lies beyond a double
         LoadingAboveOne,       // a second-order loading outside -1 to 1: no hierarchical solution
+        NotCorrelations,       // factor correlations that no factors can have
+        NoEstimate,            // factor correlations that no one second-order factor fits
     };
     Kind kind;
     std::string message;

@@ -20,6 +20,8 @@ QString kindName(Mistake::Kind kind)
     case Mistake::Kind::UnreadableText: return "UnreadableText";
     case Mistake::Kind::ValueTooLarge: return "ValueTooLarge";
     case Mistake::Kind::LoadingAboveOne: return "LoadingAboveOne";
+    case Mistake::Kind::NotCorrelations: return "NotCorrelations";
+    case Mistake::Kind::NoEstimate: return "NoEstimate";
     }
     return {};
 }

@@ -1,0 +1,458 @@
+#include "calc/solve/factor_correlations.h"
+
+#include "calc/text/matrix_text.h"
+#include "calc/text/number_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// A printed correlation is rounded to a few decimals: this far from 1, or from its mirror, is
+// still the same number as printed.
+constexpr double kPrinting = 0.0005;
+// An eigenvalue this far below 0 is rounding, not a matrix that no factors can have.
+constexpr double kEigenvalueRounding = 1e-9;
+constexpr double kConvergence = 1e-10;
+
+using Vector = std::vector<double>;
+
+std::string cellName(std::int64_t row, std::int64_t column)
+{
+    return "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
+}
+
+Mistake notCorrelations(std::string message, std::string_view source, std::optional<TextSpan> span)
+{
+    return Mistake{Mistake::Kind::NotCorrelations, std::move(message), std::string(source), span};
+}
+
+Mistake noEstimate(std::string message)
+{
+    return Mistake{Mistake::Kind::NoEstimate, std::move(message), {}, std::nullopt};
+}
+
+// The eigenvalues and eigenvectors of a symmetric matrix (n by n, row by row) by Jacobi's
+// rotations: values in descending order, each vector a column of `vectors`.
+void symmetricEigen(Vector matrix, std::size_t n, Vector &values, Vector &vectors)
+{
+    vectors.assign(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        vectors[i * n + i] = 1;
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        double off = 0;
+        for (std::size_t p = 0; p < n; ++p)
+            for (std::size_t q = p + 1; q < n; ++q)
+                off += matrix[p * n + q] * matrix[p * n + q];
+        if (off < 1e-30)
+            break;
+        for (std::size_t p = 0; p < n; ++p) {
+            for (std::size_t q = p + 1; q < n; ++q) {
+                const double apq = matrix[p * n + q];
+                if (std::abs(apq) < 1e-300)
+                    continue;
+                const double theta = (matrix[q * n + q] - matrix[p * n + p]) / (2 * apq);
+                const double t = (theta >= 0 ? 1 : -1) / (std::abs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1);
+                const double s = t * c;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const double akp = matrix[k * n + p];
+                    const double akq = matrix[k * n + q];
+                    matrix[k * n + p] = c * akp - s * akq;
+                    matrix[k * n + q] = s * akp + c * akq;
+                }
+                for (std::size_t k = 0; k < n; ++k) {
+                    const double apk = matrix[p * n + k];
+                    const double aqk = matrix[q * n + k];
+                    matrix[p * n + k] = c * apk - s * aqk;
+                    matrix[q * n + k] = s * apk + c * aqk;
+                }
+                for (std::size_t k = 0; k < n; ++k) {
+                    const double vkp = vectors[k * n + p];
+                    const double vkq = vectors[k * n + q];
+                    vectors[k * n + p] = c * vkp - s * vkq;
+                    vectors[k * n + q] = s * vkp + c * vkq;
+                }
+            }
+        }
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return matrix[a * n + a] > matrix[b * n + b]; });
+    Vector sortedVectors(n * n);
+    values.assign(n, 0.0);
+    for (std::size_t j = 0; j < n; ++j) {
+        values[j] = matrix[order[j] * n + order[j]];
+        for (std::size_t i = 0; i < n; ++i)
+            sortedVectors[i * n + j] = vectors[i * n + order[j]];
+    }
+    vectors = std::move(sortedVectors);
+}
+
+// x solving a x = b (n by n), by Gaussian elimination with partial pivoting; none when singular.
+std::optional<Vector> solve(Vector a, Vector b)
+{
+    const std::size_t n = b.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t pivot = c;
+        for (std::size_t r = c + 1; r < n; ++r)
+            if (std::abs(a[r * n + c]) > std::abs(a[pivot * n + c]))
+                pivot = r;
+        if (std::abs(a[pivot * n + c]) < 1e-300)
+            return std::nullopt;
+        for (std::size_t k = 0; k < n; ++k)
+            std::swap(a[c * n + k], a[pivot * n + k]);
+        std::swap(b[c], b[pivot]);
+        for (std::size_t r = c + 1; r < n; ++r) {
+            const double factor = a[r * n + c] / a[c * n + c];
+            for (std::size_t k = c; k < n; ++k)
+                a[r * n + k] -= factor * a[c * n + k];
+            b[r] -= factor * b[c];
+        }
+    }
+    Vector x(n);
+    for (std::size_t r = n; r-- > 0;) {
+        double sum = b[r];
+        for (std::size_t k = r + 1; k < n; ++k)
+            sum -= a[r * n + k] * x[k];
+        x[r] = sum / a[r * n + r];
+    }
+    return x;
+}
+
+double largestMagnitude(const Vector &v)
+{
+    double largest = 0;
+    for (double x : v)
+        largest = std::max(largest, std::abs(x));
+    return largest;
+}
+
+// A function to minimize and its gradient; nothing where it is not defined.
+struct Objective {
+    std::function<std::optional<double>(const Vector &)> value;
+    std::function<Vector(const Vector &)> gradient;
+};
+
+// Newton's method with the Hessian from differences of the gradient, each step halved until the
+// function decreases, a gradient step where the Hessian gives no descent: until the gradient's
+// largest entry is below kConvergence.
+Vector minimize(const Objective &objective, Vector x)
+{
+    const std::size_t n = x.size();
+    for (int iteration = 0; iteration < 500; ++iteration) {
+        const Vector g = objective.gradient(x);
+        if (largestMagnitude(g) < kConvergence)
+            break;
+        Vector hessian(n * n);
+        for (std::size_t k = 0; k < n; ++k) {
+            constexpr double h = 1e-6;
+            Vector up = x, down = x;
+            up[k] += h;
+            down[k] -= h;
+            const Vector gu = objective.gradient(up);
+            const Vector gd = objective.gradient(down);
+            for (std::size_t j = 0; j < n; ++j)
+                hessian[j * n + k] = (gu[j] - gd[j]) / (2 * h);
+        }
+        for (std::size_t j = 0; j < n; ++j)
+            for (std::size_t k = 0; k < j; ++k)
+                hessian[j * n + k] = hessian[k * n + j] = (hessian[j * n + k] + hessian[k * n + j]) / 2;
+        Vector negative(n);
+        for (std::size_t j = 0; j < n; ++j)
+            negative[j] = -g[j];
+        std::optional<Vector> step = solve(hessian, negative);
+        double slope = 0;
+        if (step)
+            for (std::size_t j = 0; j < n; ++j)
+                slope += (*step)[j] * g[j];
+        if (!step || !(slope < 0))
+            step = negative; // not a descent: down the gradient
+        const double before = *objective.value(x);
+        double length = 1;
+        bool moved = false;
+        for (int halving = 0; halving < 60; ++halving, length /= 2) {
+            Vector next = x;
+            for (std::size_t j = 0; j < n; ++j)
+                next[j] += length * (*step)[j];
+            const auto after = objective.value(next);
+            if (after && *after <= before) {
+                x = std::move(next);
+                moved = true;
+                break;
+            }
+        }
+        if (!moved)
+            break; // at the function's floor within rounding
+    }
+    return x;
+}
+
+// Sum over the pairs i < j of (phi_ij - lambda_i lambda_j)^2, and its gradient.
+Objective minimumResidual(const FactorCorrelations &phi)
+{
+    const auto n = static_cast<std::size_t>(phi.factors);
+    const auto residual = [&phi, n](const Vector &l, std::size_t i, std::size_t j) {
+        return phi.values[i * n + j] - l[i] * l[j];
+    };
+    return {[=](const Vector &l) -> std::optional<double> {
+                double sum = 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = i + 1; j < n; ++j)
+                        sum += residual(l, i, j) * residual(l, i, j);
+                return sum;
+            },
+            [=](const Vector &l) {
+                Vector g(n, 0.0);
+                for (std::size_t k = 0; k < n; ++k)
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (j != k)
+                            g[k] -= 2 * residual(l, k, j) * l[j];
+                return g;
+            }};
+}
+
+// log|Sigma| + tr(Sigma^-1 Phi) - log|Phi| - f with Sigma = lambda lambda' + diag(1 - lambda^2),
+// which holds the diagonal at 1 as the likelihood's optimum does for correlations; and its
+// gradient, 2 sum over j != k of (Sigma^-1 - Sigma^-1 Phi Sigma^-1)_kj lambda_j.
+Objective maximumLikelihood(const FactorCorrelations &phi)
+{
+    const auto n = static_cast<std::size_t>(phi.factors);
+    // Sigma^-1 and log|Sigma| by Cholesky; none when Sigma is not positive definite.
+    struct Inverse {
+        Vector inverse;
+        double logDeterminant;
+    };
+    const auto invert = [n](const Vector &l) -> std::optional<Inverse> {
+        Vector sigma(n * n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                sigma[i * n + j] = i == j ? 1 : l[i] * l[j];
+        Vector chol(n * n, 0.0);
+        double logDeterminant = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            for (std::size_t c = 0; c <= r; ++c) {
+                double sum = sigma[r * n + c];
+                for (std::size_t k = 0; k < c; ++k)
+                    sum -= chol[r * n + k] * chol[c * n + k];
+                if (r == c) {
+                    if (!(sum > 1e-14))
+                        return std::nullopt;
+                    chol[r * n + r] = std::sqrt(sum);
+                    logDeterminant += std::log(sum);
+                } else {
+                    chol[r * n + c] = sum / chol[c * n + c];
+                }
+            }
+        }
+        Vector inverse(n * n);
+        for (std::size_t col = 0; col < n; ++col) {
+            Vector y(n);
+            for (std::size_t r = 0; r < n; ++r) {
+                double sum = r == col ? 1 : 0;
+                for (std::size_t k = 0; k < r; ++k)
+                    sum -= chol[r * n + k] * y[k];
+                y[r] = sum / chol[r * n + r];
+            }
+            for (std::size_t r = n; r-- > 0;) {
+                double sum = y[r];
+                for (std::size_t k = r + 1; k < n; ++k)
+                    sum -= chol[k * n + r] * inverse[k * n + col];
+                inverse[r * n + col] = sum / chol[r * n + r];
+            }
+        }
+        return Inverse{inverse, logDeterminant};
+    };
+    return {[=](const Vector &l) -> std::optional<double> {
+                const auto sigma = invert(l);
+                if (!sigma)
+                    return std::nullopt;
+                double trace = 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = 0; j < n; ++j)
+                        trace += sigma->inverse[i * n + j] * phi.values[j * n + i];
+                return sigma->logDeterminant + trace - double(n);
+            },
+            [=](const Vector &l) {
+                Vector g(n, 0.0);
+                const auto sigma = invert(l);
+                if (!sigma)
+                    return g;
+                const Vector &s = sigma->inverse;
+                Vector sp(n * n, 0.0); // Sigma^-1 Phi
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t k = 0; k < n; ++k)
+                        for (std::size_t j = 0; j < n; ++j)
+                            sp[i * n + j] += s[i * n + k] * phi.values[k * n + j];
+                for (std::size_t k = 0; k < n; ++k) {
+                    for (std::size_t j = 0; j < n; ++j) {
+                        if (j == k)
+                            continue;
+                        double m = s[k * n + j];
+                        for (std::size_t i = 0; i < n; ++i)
+                            m -= sp[k * n + i] * s[i * n + j];
+                        g[k] += 2 * m * l[j];
+                    }
+                }
+                return g;
+            }};
+}
+
+} // namespace
+
+std::variant<Mistake, FactorCorrelations> ReadFactorCorrelations(std::string_view text, std::int64_t factors,
+                                                                   std::string_view source)
+{
+    MatrixText read;
+    try {
+        read = readMatrixText(text, factors, factors, source, {true, false});
+    } catch (const MatrixException &whole) {
+        // Not whole: perhaps its lower triangle. A text that begins with a row of one number is
+        // meant as one, and its own failure says more.
+        try {
+            read = readMatrixText(text, factors, factors, source, {true, true});
+        } catch (const MatrixException &triangle) {
+            const bool meantAsTriangle = triangle.message().find("line") != std::string::npos
+                && whole.message().find("has 1") != std::string::npos;
+            if (meantAsTriangle)
+                throw;
+            throw whole;
+        }
+    }
+    FactorCorrelations phi{factors, std::move(read.values), std::move(read.spans), std::move(read.labels)};
+    const auto n = static_cast<std::size_t>(factors);
+    const auto at = [&](std::size_t i, std::size_t j) { return phi.values[i * n + j]; };
+    const auto span = [&](std::size_t i, std::size_t j) { return phi.spans[i * n + j]; };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::abs(at(i, i) - 1) > kPrinting)
+            return notCorrelations("The factor correlations' " + cellName(std::int64_t(i), std::int64_t(i)) + " is "
+                                       + formatMatrixValue(at(i, i))
+                                       + ": a factor correlates 1 with itself (0.9995 to 1.0005 as printed).",
+                                   source, span(i, i));
+        for (std::size_t j = 0; j < n; ++j) {
+            if (std::abs(at(i, j)) > 1)
+                return notCorrelations("The factor correlations' " + cellName(std::int64_t(i), std::int64_t(j)) + " is "
+                                           + formatMatrixValue(at(i, j)) + ": a correlation lies between -1 and 1.",
+                                       source, span(i, j));
+            if (j < i && std::abs(at(i, j) - at(j, i)) > kPrinting)
+                return notCorrelations("The factor correlations are not symmetric: their "
+                                           + cellName(std::int64_t(i), std::int64_t(j)) + " is "
+                                           + formatMatrixValue(at(i, j)) + ", their "
+                                           + cellName(std::int64_t(j), std::int64_t(i)) + " "
+                                           + formatMatrixValue(at(j, i)) + " (they may differ by 0.0005 as printed).",
+                                       source, span(i, j));
+        }
+    }
+    // The mirror's mean, so that the estimate does not depend on which half was printed.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            phi.values[i * n + j] = phi.values[j * n + i] = (at(i, j) + at(j, i)) / 2;
+    Vector values, vectors;
+    symmetricEigen(phi.values, n, values, vectors);
+    if (values.back() < -kEigenvalueRounding)
+        return notCorrelations("The factor correlations are not positive semi-definite: their smallest eigenvalue is "
+                                   + formatMatrixValue(values.back()) + ", which no factors' correlations can have.",
+                               source, std::nullopt);
+    return phi;
+}
+
+std::string methodName(EstimationMethod method)
+{
+    return method == EstimationMethod::MinimumResidual ? "minres" : "maximum likelihood";
+}
+
+std::variant<Mistake, SecondOrderEstimate> EstimateSecondOrderLoadings(const FactorCorrelations &phi,
+                                                                        EstimationMethod method)
+{
+    const auto n = static_cast<std::size_t>(phi.factors);
+    const auto at = [&](std::size_t i, std::size_t j) { return phi.values[i * n + j]; };
+    SecondOrderEstimate estimate;
+    estimate.method = method;
+    Vector &l = estimate.loadings;
+    if (n == 2) {
+        if (!(at(0, 1) > 0))
+            return noEstimate("Two factors that correlate " + formatMatrixValue(at(0, 1))
+                              + " have no second-order factor that loads both: it needs a positive correlation.");
+        l = {std::sqrt(at(0, 1)), std::sqrt(at(0, 1))};
+        estimate.notes.push_back("With two first-order factors one second-order factor is not identified: both "
+                                 "loadings are taken equal, the root of their correlation.");
+    } else if (n == 3) {
+        // Exactly identified: lambda_i^2 = phi_ij phi_ik / phi_jk.
+        l.resize(3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::size_t j = (i + 1) % 3;
+            const std::size_t k = (i + 2) % 3;
+            if (at(j, k) == 0)
+                return noEstimate("The correlation of factors " + std::to_string(std::min(j, k) + 1) + " and "
+                                  + std::to_string(std::max(j, k) + 1)
+                                  + " is 0, so the three factors have no one second-order factor.");
+            const double square = at(i, j) * at(i, k) / at(j, k);
+            if (square < 0)
+                return noEstimate("The three factors' correlations have no one second-order factor: the loading of "
+                                  "factor " + std::to_string(i + 1) + " would be the root of "
+                                  + formatMatrixValue(square) + ", below 0.");
+            l[i] = std::sqrt(square);
+        }
+        // The signs: lambda_i lambda_j takes the sign of phi_ij, the first loading positive.
+        if (at(0, 1) < 0)
+            l[1] = -l[1];
+        if (at(0, 2) < 0)
+            l[2] = -l[2];
+    } else {
+        // From the first principal axis: the largest eigenvalue's vector times its root.
+        Vector values, vectors;
+        symmetricEigen(phi.values, n, values, vectors);
+        l.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            l[i] = vectors[i * n] * std::sqrt(std::max(values[0], 0.0));
+        const Objective objective =
+            method == EstimationMethod::MinimumResidual ? minimumResidual(phi) : maximumLikelihood(phi);
+        if (method == EstimationMethod::MaximumLikelihood) {
+            // The likelihood is defined only below loadings of 1.
+            for (double &x : l)
+                x = std::clamp(x, -0.95, 0.95);
+            l = minimize(minimumResidual(phi), l);
+            for (double &x : l)
+                x = std::clamp(x, -0.995, 0.995);
+        }
+        l = minimize(objective, l);
+    }
+
+    double sum = 0;
+    for (double x : l)
+        sum += x;
+    if (sum < 0)
+        for (double &x : l)
+            x = -x;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::abs(l[i]) > 1)
+            estimate.notes.push_back("The loading of first-order factor " + std::to_string(i + 1) + " is "
+                                     + formatMatrixValue(l[i]) + ", above 1 in absolute value (a Heywood case).");
+
+    double squares = 0;
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j, ++pairs) {
+            const double residual = at(i, j) - l[i] * l[j];
+            squares += residual * residual;
+            if (std::abs(residual) > std::abs(estimate.largestResidual) || pairs == 0) {
+                estimate.largestResidual = residual;
+                estimate.largestPair[0] = std::int64_t(i);
+                estimate.largestPair[1] = std::int64_t(j);
+            }
+        }
+    }
+    estimate.rootMeanSquareResidual = std::sqrt(squares / double(pairs));
+    return estimate;
+}
+
+std::string SecondOrderEstimate::summary() const
+{
+    return "The second-order loadings were estimated from the factor correlations (" + methodName(method)
+        + "): the root mean square of the residuals is " + formatMatrixValue(rootMeanSquareResidual)
+        + ", the largest residual " + formatMatrixValue(largestResidual) + " (factors "
+        + std::to_string(largestPair[0] + 1) + " and " + std::to_string(largestPair[1] + 1) + ").";
+}
