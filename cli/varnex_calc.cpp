@@ -1,6 +1,8 @@
 // varnex-calc: the influence calculation without the window, for scripted analyses.
 
+#include "calc/solve/factor_correlations.h"
 #include "calc/solve/influence.h"
+#include "calc/text/number_format.h"
 #include "calc/text/matrix_errors.h"
 #include "calc/solve/schmid_leiman.h"
 #include "calc/render/report.h"
@@ -34,6 +36,8 @@ constexpr int kExitOutputError = 74;
 constexpr std::string_view kUsage =
     "Usage: varnex-calc --variables V --factors F --pattern FILE --loadings FILE\n"
     "                   [--second-order K | [--schmid-leiman [--csv]] [--report FILE]]\n"
+    "       varnex-calc --variables V --factors F --pattern FILE --factor-correlations FILE\n"
+    "                   [--method minres|ml] [--schmid-leiman [--csv]] [--report FILE]\n"
     "\n"
     "Prints the influence of the second-order factor on each observed variable: the product of\n"
     "the first-order pattern matrix (V rows of F numbers, in FILE) and the second-order loadings\n"
@@ -48,6 +52,14 @@ constexpr std::string_view kUsage =
     "Std.Err) refused. F loadings given as one row are read as the column. Messages name the file\n"
     "and the line.\n"
     "\n"
+    "  --factor-correlations FILE\n"
+    "                    in place of --loadings: the first-order factors' correlations, F by F\n"
+    "                    (whole or the lower triangle, 1 on the diagonal), from which the\n"
+    "                    loadings of one second-order factor are estimated (3 factors exactly,\n"
+    "                    2 by taking both loadings equal); the estimate and its fit are said on\n"
+    "                    standard error, in the Schmid-Leiman notes and in the report\n"
+    "  --method M        with --factor-correlations: minres (least squares on the correlations,\n"
+    "                    the default) or ml (maximum likelihood)\n"
     "  --second-order K  read the loadings as F lines of K numbers (K from 1 to F, 1 by default)\n"
     "                    and print the V by K product, values separated by tabs\n"
     "  --schmid-leiman   print the Schmid-Leiman solution instead (one second-order factor):\n"
@@ -68,9 +80,11 @@ constexpr std::string_view kUsage =
     "Exit status:\n"
     "  0   the result was printed\n"
     "  1   the calculation stopped with one of its messages: a count out of range, no data,\n"
-    "      or, for the Schmid-Leiman solution or the report only, a second-order loading\n"
-    "      outside -1 to 1 (the product itself is defined for any loading)\n"
-    "  2   a matrix text is not a matrix of the expected shape, or is larger than 16 MiB\n"
+    "      factor correlations that no one second-order factor fits, or, for the Schmid-Leiman\n"
+    "      solution or the report only, a second-order loading outside -1 to 1 (the product\n"
+    "      itself is defined for any loading)\n"
+    "  2   a matrix text is not a matrix of the expected shape (factor correlations that are\n"
+    "      none), or is larger than 16 MiB\n"
     "  64  bad usage: an unknown or missing option, a count that is not a whole number or is\n"
     "      out of range, or a report that would replace an input file\n"
     "  66  a file or standard input could not be read\n"
@@ -87,6 +101,8 @@ struct Options {
     std::string factors;
     std::string pattern;
     std::string loadings;
+    std::string factorCorrelations; // in place of the loadings: Phi, to estimate them from
+    EstimationMethod method = EstimationMethod::MinimumResidual;
     std::string report; // the HTML report's file; empty for none
     std::int64_t secondOrderFactors = 1;
     bool schmidLeiman = false;
@@ -126,10 +142,13 @@ Options parseArguments(int argc, char **argv)
         std::string *field;
         bool required;
     };
+    std::string method;
     const ValueOption valueOptions[] = {{"variables", &options.variables, true},
                                         {"factors", &options.factors, true},
                                         {"pattern", &options.pattern, true},
-                                        {"loadings", &options.loadings, true},
+                                        {"loadings", &options.loadings, false},
+                                        {"factor-correlations", &options.factorCorrelations, false},
+                                        {"method", &method, false},
                                         {"second-order", &secondOrder, false},
                                         {"report", &options.report, false}};
     const std::pair<std::string_view, bool *> flagOptions[] = {{"help", &options.help},
@@ -176,6 +195,21 @@ Options parseArguments(int argc, char **argv)
     for (const ValueOption &required : valueOptions)
         if (required.required && !given.count(required.name))
             throw UsageError{"option " + option(required.name) + " is missing"};
+    const bool correlations = given.count("factor-correlations") > 0;
+    if (correlations == (given.count("loadings") > 0))
+        throw UsageError{"give either '--loadings' or '--factor-correlations', one of the two"};
+    if (correlations)
+        options.loadings = options.factorCorrelations;
+    if (given.count("method")) {
+        if (!correlations)
+            throw UsageError{"option '--method' applies to '--factor-correlations' only"};
+        if (method != "minres" && method != "ml")
+            throw UsageError{"option '--method' takes minres or ml, not '" + method + "'"};
+        options.method = method == "ml" ? EstimationMethod::MaximumLikelihood : EstimationMethod::MinimumResidual;
+    }
+    if (correlations && given.count("second-order"))
+        throw UsageError{"option '--second-order' does not combine with '--factor-correlations' (one second-order "
+                         "factor)"};
     if (options.pattern == "-" && options.loadings == "-")
         throw UsageError{"only one of the two matrices can come from standard input"};
     // Digits only; their range is the calculation's own check, with its own message.
@@ -300,8 +334,32 @@ int main(int argc, char **argv)
         const auto sourceName = [](const std::string &path) { return path == "-" ? std::string("standard input") : path; };
         const std::string patternSource = sourceName(options.pattern);
         const std::string loadingsSource = sourceName(options.loadings);
-        const auto prepared = PrepareInfluence(options.variables, options.factors, pattern, loadings,
-                                               options.secondOrderFactors, {patternSource, loadingsSource});
+        // Loadings estimated from the factor correlations go on as though they had been given, with
+        // every digit; what the estimate is comes first in the notes.
+        std::vector<std::string> estimateNotes;
+        std::string loadingsText = loadings;
+        std::string loadingsName = loadingsSource;
+        if (!options.factorCorrelations.empty()) {
+            const auto factors = std::get<InfluenceCounts>(CheckCounts(options.variables, options.factors)).factors;
+            const auto phi = ReadFactorCorrelations(loadings, factors, loadingsSource);
+            if (const auto *mistake = std::get_if<Mistake>(&phi))
+                return stop(*mistake, options);
+            const auto estimate =
+                EstimateSecondOrderLoadings(std::get<FactorCorrelations>(phi), options.method);
+            if (const auto *mistake = std::get_if<Mistake>(&estimate))
+                return stop(*mistake, options);
+            const SecondOrderEstimate &estimated = std::get<SecondOrderEstimate>(estimate);
+            loadingsText.clear();
+            for (double loading : estimated.loadings)
+                loadingsText += formatExactly(loading) + "\n";
+            loadingsName = "the loadings estimated from " + loadingsSource;
+            estimateNotes.push_back(estimated.summary());
+            estimateNotes.insert(estimateNotes.end(), estimated.notes.begin(), estimated.notes.end());
+            for (const std::string &note : estimateNotes)
+                std::fprintf(stderr, "varnex-calc: %s\n", note.c_str());
+        }
+        const auto prepared = PrepareInfluence(options.variables, options.factors, pattern, loadingsText,
+                                               options.secondOrderFactors, {patternSource, loadingsName});
         if (const auto *mistake = std::get_if<Mistake>(&prepared))
             return stop(*mistake, options);
         const auto &matrices = std::get<InfluenceMatrices>(prepared);
@@ -314,10 +372,13 @@ int main(int argc, char **argv)
             if (const auto *mistake = std::get_if<Mistake>(&solved))
                 return stop(*mistake, options);
             solution = std::move(std::get<SchmidLeimanSolution>(solved));
+            solution->notes.insert(solution->notes.begin(), estimateNotes.begin(), estimateNotes.end());
         }
         if (!options.report.empty()) {
+            const std::string shownLoadingsName =
+                options.factorCorrelations.empty() ? loadingsSource : loadingsSource + " (factor correlations)";
             const std::string report = FormatReport(
-                {patternSource, pattern, loadingsSource, loadings, matrices, *solution});
+                {patternSource, pattern, shownLoadingsName, loadings, matrices, *solution});
             // "-" is standard output, where the report is all that is written.
             if (options.report == "-")
                 return printAndExit(report);

@@ -75,3 +75,10 @@ std::string formatThreeDecimals(double value)
     }
     return digits == "-0.000" ? "0.000" : digits;
 }
+
+std::string formatExactly(double value)
+{
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}

@@ -9,3 +9,7 @@ std::string formatMatrixValue(double value);
 
 // A value as a person reads it in a table: three decimals ("0.706", "-0.033"), never "-0.000".
 std::string formatThreeDecimals(double value);
+
+// A value with every digit it needs to be read back exactly (the shortest such text: "0.7",
+// "0.61784338370094283").
+std::string formatExactly(double value);

@@ -20,6 +20,7 @@ private slots:
     void printsTheSchmidLeimanTable_data();
     void printsTheSchmidLeimanTable();
     void namesVariablesByTheirLabels();
+    void solutionSaysWhereItsLoadingsCameFrom();
     void writesTheReportWholeOrNotAtAll_data();
     void writesTheReportWholeOrNotAtAll();
     void neverReplacesAnInput_data();
@@ -54,6 +55,11 @@ void TestVarnexCalc::initTestCase()
     // The worked example's loadings, then blanks to exactly 16 MiB: at the limit, and read.
     write("limit.txt", QByteArray(kExampleLoadings) + QByteArray((16 << 20) - int(strlen(kExampleLoadings)), ' '));
     write("two.txt", ".9 .8");
+    // Correlations that loadings .9, .8 and .7 imply; a pattern that shows the loadings back.
+    write("phi.txt", "     F1   F2   F3\nF1 1.00\nF2 0.72 1.00\nF3 0.63 0.56 1.00\n");
+    write("phi_negative.txt", "1 .5 .4\n.5 1 -.3\n.4 -.3 1\n");
+    write("phi_asymmetric.txt", "1 .5 .4\n.52 1 .3\n.4 .3 1\n");
+    write("identity.txt", "1 0 0\n0 1 0\n0 0 1\n.5 .5 0\n");
 }
 
 std::tuple<int, QByteArray, QByteArray> TestVarnexCalc::run(const QStringList &arguments, const QByteArray &input)
@@ -91,6 +97,36 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
         << 0 << QByteArray("0.69\n0.52\n0.17\n0.8\n")
         << QByteArray("varnex-calc: standard input: The columns h2, u2 and com (line 1) were set aside: they hold no "
                       "loadings.\n");
+    const QStringList fromPhi{"--variables", "4", "--factors", "3", "--pattern", "identity.txt"};
+    QTest::newRow("loadings from the factor correlations")
+        << (fromPhi + QStringList{"--factor-correlations", "phi.txt"}) << QByteArray() << 0
+        << QByteArray("0.9\n0.8\n0.7\n0.85\n")
+        << QByteArray("varnex-calc: The second-order loadings were estimated from the factor correlations (minres): "
+                      "the root mean square of the residuals is ");
+    QTest::newRow("by maximum likelihood") << (fromPhi + QStringList{"--factor-correlations", "phi.txt", "--method", "ml"})
+                                           << QByteArray() << 0 << QByteArray("0.9\n0.8\n0.7\n0.85\n")
+                                           << QByteArray("varnex-calc: The second-order loadings were estimated from "
+                                                         "the factor correlations (maximum likelihood)");
+    QTest::newRow("factor correlations that no factor fits")
+        << (fromPhi + QStringList{"--factor-correlations", "phi_negative.txt"}) << QByteArray() << 1 << QByteArray()
+        << QByteArray("varnex-calc: The three factors' correlations have no one second-order factor");
+    QTest::newRow("no correlation matrix")
+        << (fromPhi + QStringList{"--factor-correlations", "phi_asymmetric.txt"}) << QByteArray() << 2 << QByteArray()
+        << QByteArray("varnex-calc: phi_asymmetric.txt: The factor correlations are not symmetric");
+    QTest::newRow("loadings and factor correlations")
+        << (fromPhi + QStringList{"--factor-correlations", "phi.txt", "--loadings", "loadings.txt"}) << QByteArray() << 64
+        << QByteArray() << QByteArray("varnex-calc: give either '--loadings' or '--factor-correlations', one of the two");
+    QTest::newRow("neither") << fromPhi << QByteArray() << 64 << QByteArray()
+                             << QByteArray("varnex-calc: give either '--loadings' or '--factor-correlations'");
+    QTest::newRow("an unknown method") << (fromPhi + QStringList{"--factor-correlations", "phi.txt", "--method", "pa"})
+                                       << QByteArray() << 64 << QByteArray()
+                                       << QByteArray("varnex-calc: option '--method' takes minres or ml, not 'pa'");
+    QTest::newRow("a method without factor correlations")
+        << (fromPhi + QStringList{"--loadings", "two.txt", "--method", "ml"}) << QByteArray() << 64 << QByteArray()
+        << QByteArray("varnex-calc: option '--method' applies to '--factor-correlations' only");
+    QTest::newRow("several second-order factors from factor correlations")
+        << (fromPhi + QStringList{"--factor-correlations", "phi.txt", "--second-order", "1"}) << QByteArray() << 64
+        << QByteArray() << QByteArray("varnex-calc: option '--second-order' does not combine with");
     QTest::newRow("stop message") << QStringList{"--variables", "3", "--factors", "5", "--pattern", "pattern.txt",
                                                  "--loadings", "loadings.txt"}
                                   << QByteArray() << 1 << QByteArray() << QByteArray("varnex-calc: --variables must range from 4 to 99, not 3\n");
@@ -265,6 +301,20 @@ void TestVarnexCalc::namesVariablesByTheirLabels()
     for (const QByteArray &line : output.split('\n').mid(1, 4))
         names << QString::fromUtf8(line.left(line.indexOf(",0."))); // the cell before g
     QCOMPARE(names, (QStringList{"Item 1", "\"q2, reversed\"", "Item 3", "Item 4"}));
+}
+
+void TestVarnexCalc::solutionSaysWhereItsLoadingsCameFrom()
+{
+    const QStringList arguments{"--variables", "4", "--factors", "3", "--pattern", "identity.txt",
+                                "--factor-correlations", "phi.txt", "--schmid-leiman"};
+    const auto [status, output, error] = run(arguments);
+    QCOMPARE(status, 0);
+    QVERIFY2(output.contains("\n\nNote: The second-order loadings were estimated from the factor correlations (minres)"),
+             output.constData());
+    const auto [reportStatus, report, reportError] = run(arguments.mid(0, 8) + QStringList{"--report", "-"});
+    QCOMPARE(reportStatus, 0);
+    QVERIFY(report.contains("phi.txt (factor correlations)</h3>"));
+    QVERIFY(report.contains("estimated from the factor correlations (minres)"));
 }
 
 void TestVarnexCalc::neverReplacesAnInput_data()
