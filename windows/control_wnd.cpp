@@ -127,6 +127,12 @@ void ControlWnd::CreateControls()
     auto *loadings = createMatrixField(content);
     place(loadings, "FmatrixFld", 320, 262, 140, 225);
     loadings->setAccessibleName("Second-Order Loadings");
+    loadings->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(loadings, &QWidget::customContextMenuRequested, this, [this, loadings](QPoint at) {
+        QMenu *menu = createLoadingsContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(loadings->viewport()->mapToGlobal(at));
+    });
 
     auto *result = createMatrixField(content);
     place(result, "SmatrixFld", 490, 262, 140, 225, Visibility::Hidden);

@@ -4,12 +4,14 @@
 #include "windows/hierarchical_solution_wnd.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <exception>
 #include <optional>
 #include <string>
 #include <functional>
 
+class FactorCorrelationsWnd;
 class PictureCanvas;
 class QLabel;
 class QMenu;
@@ -67,6 +69,10 @@ public:
     // disabled, with the reason in its text, when the last result has no solution. The menu is a
     // child of the result area; the caller deletes it, or lets it delete itself when it closes.
     QMenu *createResultContextMenu();
+    // The loadings' field's context menu: "Loadings from Factor Correlations…" above the standard
+    // editing entries, which opens the window that estimates them. The caller owns the menu.
+    QMenu *createLoadingsContextMenu();
+    void showFactorCorrelations();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,16 +80,23 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // After a result is shown: its Schmid-Leiman solution, for the Hierarchical Solution window,
-    // which follows each new result while it is open.
     // The words of the box that stops a calculation.
     static QString stopMessage(const Mistake &mistake);
+    // After a result is shown: its Schmid-Leiman solution, for the Hierarchical Solution window,
+    // which follows each new result while it is open.
     void solveHierarchically(const InfluenceMatrices &matrices, const std::string &patternText,
                              const std::string &loadingsText);
     void showHierarchicalSolution();
 
     std::optional<HierarchicalInput> m_hierarchical;
     QString m_noSolutionReason;
+    // Loadings that the factor correlations gave, and what the solution's notes say of them.
+    struct EstimatedLoadings {
+        QString text;
+        QStringList notes;
+    };
+    std::optional<EstimatedLoadings> m_estimatedLoadings;
+    QPointer<FactorCorrelationsWnd> m_factorCorrelations; // the one whose loadings come here
 
     // After a matrix text could not be read and the report has been read: the step that puts the
     // cursor in the field at fault and selects the entry or line at fault, so that the user can

@@ -10,6 +10,8 @@
 #include "windows/about_wnd.h"
 #include "windows/beep.h"
 #include "windows/description_wnd.h"
+#include "windows/factor_correlations_wnd.h"
+#include "windows/matrix_field.h"
 #include "windows/message_box.h"
 #include "windows/picture_canvas.h"
 
@@ -132,9 +134,15 @@ void ControlWnd::solveHierarchically(const InfluenceMatrices &matrices, const st
         m_noSolutionReason = mistake->kind == Mistake::Kind::LoadingAboveOne ? "a second-order loading is above 1"
                                                                              : "the loadings are too large";
     } else {
-        m_hierarchical = HierarchicalInput{matrices, std::move(std::get<SchmidLeimanSolution>(solved)),
-                                           StaticText3()->text().toStdString(), patternText,
-                                           StaticText4()->text().toStdString(), loadingsText};
+        auto &solution = std::get<SchmidLeimanSolution>(solved);
+        if (m_estimatedLoadings && m_estimatedLoadings->text.toStdString() == loadingsText) {
+            std::vector<std::string> notes;
+            for (const QString &note : m_estimatedLoadings->notes)
+                notes.push_back(note.toStdString());
+            solution.notes.insert(solution.notes.begin(), notes.begin(), notes.end());
+        }
+        m_hierarchical = HierarchicalInput{matrices, std::move(solution), StaticText3()->text().toStdString(),
+                                           patternText, StaticText4()->text().toStdString(), loadingsText};
     }
     // An open window follows each result, and says so when the result has no solution.
     if (auto *window = instances::openHierarchicalSolutionWnd()) {
@@ -172,6 +180,34 @@ QMenu *ControlWnd::createResultContextMenu()
     return menu;
 }
 
+QMenu *ControlWnd::createLoadingsContextMenu()
+{
+    QMenu *menu = FmatrixFld()->createStandardContextMenu();
+    auto *fromCorrelations = new QAction("Loadings from Factor Correlations\u2026", menu);
+    fromCorrelations->setObjectName("FactorCorrelationsAction");
+    connect(fromCorrelations, &QAction::triggered, this, &ControlWnd::showFactorCorrelations);
+    QAction *first = menu->actions().value(0);
+    menu->insertAction(first, fromCorrelations);
+    menu->insertSeparator(first);
+    return menu;
+}
+
+void ControlWnd::showFactorCorrelations()
+{
+    FactorCorrelationsWnd *window = instances::FactorCorrelationsWnd();
+    // The estimated loadings come into this window's field, every digit; the solution then says
+    // where they came from, as long as the field holds them unchanged.
+    if (window != m_factorCorrelations) {
+        m_factorCorrelations = window;
+        connect(window, &FactorCorrelationsWnd::loadingsChosen, this,
+                [this](const QString &loadings, const QStringList &notes) {
+                    FmatrixFld()->setPlainText(loadings);
+                    m_estimatedLoadings = EstimatedLoadings{loadings, notes};
+                });
+    }
+    showInFront(window);
+}
+
 std::function<void()> ControlWnd::showFaultAfterwards(const std::exception &failure)
 {
     const auto *matrixFailure = dynamic_cast<const MatrixException *>(&failure);
@@ -183,22 +219,12 @@ std::function<void()> ControlWnd::showFaultAfterwards(const std::exception &fail
                                                             : nullptr;
     if (!field)
         return {};
-    return [field = QPointer<QPlainTextEdit>(field), span = matrixFailure->span()] {
+    return [field = QPointer<MatrixField>(qobject_cast<MatrixField *>(field)), span = matrixFailure->span()] {
         if (!field)
             return;
         field->setFocus();
-        if (!span)
-            return;
-        // The span counts bytes of the UTF-8 text that was read; the field counts characters.
-        const QByteArray text = field->toPlainText().toUtf8();
-        const auto position = [&text](std::size_t bytes) {
-            return int(QString::fromUtf8(text.left(qsizetype(std::min<std::size_t>(bytes, std::size_t(text.size())))))
-                           .size());
-        };
-        QTextCursor cursor(field->document());
-        cursor.setPosition(position(span->offset));
-        cursor.setPosition(position(span->offset + span->length), QTextCursor::KeepAnchor);
-        field->setTextCursor(cursor);
+        if (span)
+            field->selectBytes(span->offset, span->length);
     };
 }
 

@@ -5,11 +5,26 @@
 
 #include <QMimeData>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
 
 MatrixField::MatrixField(QWidget *parent) : QPlainTextEdit(parent) {}
+
+void MatrixField::selectBytes(std::size_t offset, std::size_t length)
+{
+    setFocus();
+    // The field counts characters.
+    const QByteArray text = toPlainText().toUtf8();
+    const auto position = [&text](std::size_t bytes) {
+        return int(QString::fromUtf8(text.left(qsizetype(std::min<std::size_t>(bytes, std::size_t(text.size()))))).size());
+    };
+    QTextCursor cursor(document());
+    cursor.setPosition(position(offset));
+    cursor.setPosition(position(offset + length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
 
 namespace {
 

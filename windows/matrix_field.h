@@ -18,6 +18,10 @@ public:
 
     explicit MatrixField(QWidget *parent = nullptr);
 
+    // Focuses the field and selects the stretch of its text that a mistake names, given in bytes
+    // of the UTF-8 text that was read.
+    void selectBytes(std::size_t offset, std::size_t length);
+
 protected:
     void insertFromMimeData(const QMimeData *source) override;
 };

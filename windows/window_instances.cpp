@@ -3,6 +3,7 @@
 #include "windows/about_wnd.h"
 #include "windows/control_wnd.h"
 #include "windows/description_wnd.h"
+#include "windows/factor_correlations_wnd.h"
 #include "windows/hierarchical_solution_wnd.h"
 
 #include <QApplication>
@@ -44,6 +45,12 @@ namespace instances {
 ::AboutWnd *AboutWnd()
 {
     static QPointer<::AboutWnd> window;
+    return instance(window);
+}
+
+::FactorCorrelationsWnd *FactorCorrelationsWnd()
+{
+    static QPointer<::FactorCorrelationsWnd> window;
     return instance(window);
 }
 

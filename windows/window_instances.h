@@ -3,6 +3,7 @@
 class AboutWnd;
 class ControlWnd;
 class DescriptionWnd;
+class FactorCorrelationsWnd;
 class HierarchicalSolutionWnd;
 class QWidget;
 
@@ -14,6 +15,7 @@ namespace instances {
 ::DescriptionWnd *DescriptionWnd();
 ::AboutWnd *AboutWnd();
 ::HierarchicalSolutionWnd *HierarchicalSolutionWnd();
+::FactorCorrelationsWnd *FactorCorrelationsWnd();
 // The Hierarchical Solution window if it is open; nullptr otherwise (it is not built).
 ::HierarchicalSolutionWnd *openHierarchicalSolutionWnd();
 } // namespace instances

@@ -332,8 +332,9 @@ std::variant<Mistake, FactorCorrelations> ReadFactorCorrelations(std::string_vie
                                        + formatMatrixValue(at(i, i))
                                        + ": a factor correlates 1 with itself (0.9995 to 1.0005 as printed).",
                                    source, span(i, i));
+        // The lower triangle, where a triangle was printed; the upper half must mirror it.
         for (std::size_t j = 0; j < n; ++j) {
-            if (std::abs(at(i, j)) > 1)
+            if (j < i && std::abs(at(i, j)) > 1)
                 return notCorrelations("The factor correlations' " + cellName(std::int64_t(i), std::int64_t(j)) + " is "
                                            + formatMatrixValue(at(i, j)) + ": a correlation lies between -1 and 1.",
                                        source, span(i, j));

@@ -135,7 +135,7 @@ void TestFactorCorrelations::refusesWhatAreNoCorrelations_data()
                                    "their row 1, column 2 0.5 (they may differ by 0.0005 as printed)."
                                 << ".52";
     QTest::newRow("beyond 1") << QByteArray("1\n1.2 1\n.4 .3 1\n")
-                              << "phi: The factor correlations' row 1, column 2 is 1.2: a correlation lies between -1 "
+                              << "phi: The factor correlations' row 2, column 1 is 1.2: a correlation lies between -1 "
                                  "and 1."
                               << "1.2";
     QTest::newRow("not positive semi-definite")
