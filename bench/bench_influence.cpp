@@ -1,3 +1,4 @@
+#include "calc/solve/factor_correlations.h"
 #include "calc/solve/influence.h"
 #include "calc/text/matrix.h"
 #include "calc/solve/schmid_leiman.h"
@@ -8,6 +9,7 @@
 
 #include <charconv>
 #include <random>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -80,6 +82,35 @@ void BM_ComputeInfluence_Largest(benchmark::State &state)
         benchmark::DoNotOptimize(influence("99", "10", pattern, loadings));
 }
 BENCHMARK(BM_ComputeInfluence_Largest);
+
+// Ten factors' correlations as a paper prints them: implied by loadings .4 to .85, then rounded to
+// three decimals, so that no loadings fit them exactly.
+std::string tenFactorCorrelations()
+{
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            const double value = i == j ? 1 : (0.4 + 0.05 * i) * (0.4 + 0.05 * j) + 0.003 * ((i * 7 + j * 3) % 5 - 2);
+            char cell[16];
+            std::snprintf(cell, sizeof cell, "%.3f ", value);
+            text += cell;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// The estimate for the largest count of factors, from the text of Phi to the loadings.
+void BM_EstimateLoadings_TenFactors(benchmark::State &state)
+{
+    const std::string text = tenFactorCorrelations();
+    const auto method = state.range(0) == 0 ? EstimationMethod::MinimumResidual : EstimationMethod::MaximumLikelihood;
+    for (auto _ : state) {
+        const auto phi = std::get<FactorCorrelations>(ReadFactorCorrelations(text, 10));
+        benchmark::DoNotOptimize(EstimateSecondOrderLoadings(phi, method));
+    }
+}
+BENCHMARK(BM_EstimateLoadings_TenFactors)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The Schmid-Leiman table of the largest input, from the texts to the printed table.
 void BM_SchmidLeimanTable_Largest(benchmark::State &state)

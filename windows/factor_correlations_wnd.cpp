@@ -37,7 +37,7 @@ FactorCorrelationsWnd::FactorCorrelationsWnd()
     m_method->setObjectName("MethodBox");
     m_method->addItem("minres (least squares)", int(EstimationMethod::MinimumResidual));
     m_method->addItem("maximum likelihood", int(EstimationMethod::MaximumLikelihood));
-    auto *estimateButton = new QPushButton("Estimate", this);
+    auto *estimateButton = new QPushButton("&Estimate", this);
     estimateButton->setObjectName("EstimateBtn");
     estimateButton->setDefault(true);
     connect(estimateButton, &QPushButton::clicked, this, &FactorCorrelationsWnd::estimate);
@@ -52,7 +52,7 @@ FactorCorrelationsWnd::FactorCorrelationsWnd()
     m_result->setAccessibleName("Estimated loadings");
     m_result->setReadOnly(true);
 
-    m_use = new QPushButton("Use These Loadings", this);
+    m_use = new QPushButton("&Use These Loadings", this);
     m_use->setObjectName("UseLoadingsBtn");
     m_use->setEnabled(false);
     connect(m_use, &QPushButton::clicked, this, &FactorCorrelationsWnd::useLoadings);
@@ -67,6 +67,7 @@ FactorCorrelationsWnd::FactorCorrelationsWnd()
     layout->addWidget(m_result, 2);
     layout->addLayout(useRow);
     resize(560, 520);
+    m_phi->setFocus();
 
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this, &QWidget::close);

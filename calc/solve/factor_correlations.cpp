@@ -169,8 +169,16 @@ Vector minimize(const Objective &objective, Vector x)
         if (step)
             for (std::size_t j = 0; j < n; ++j)
                 slope += (*step)[j] * g[j];
-        if (!step || !(slope < 0))
+        const bool newton = step && slope < 0;
+        if (!newton)
             step = negative; // not a descent: down the gradient
+        // Near the optimum the function's change lies below its rounding, so that no line search
+        // can see it: the full Newton step converges quadratically there.
+        if (newton && largestMagnitude(g) < 1e-6) {
+            for (std::size_t j = 0; j < n; ++j)
+                x[j] += (*step)[j];
+            continue;
+        }
         const double before = *objective.value(x);
         double length = 1;
         bool moved = false;

@@ -451,6 +451,33 @@ save_asks_before_replacing() {
     expect_exit 0
 }
 
+# The worked example's loadings from the correlations they imply: the loadings' context menu,
+# the factor correlations pasted, Estimate, Use These Loadings, Calculate.
+loadings_from_factor_correlations() {
+    start_to_calculator || return
+    local c=$CALC
+    wait_out_splash_timer
+    xdotool type --delay 60 "15"; press Tab
+    xdotool type --delay 60 "5"; press Tab
+    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
+    xdotool mousemove --window "$c" ${FMATRIX% *} $((${FMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
+    press Down Return
+    local w; w=$(wait_for_window '^Loadings from Factor Correlations$' '') || { fail "no window for the factor correlations"; return; }
+    set_clipboard "$EXAMPLE/phi.txt"; press ctrl+v
+    press alt+e
+    sleep 0.5
+    [ -n "${SCREENSHOTS:-}" ] && import -window "$w" "$SCREENSHOTS/factor-correlations-window.png"
+    press alt+u
+    gone() { [ "$(count_named '^Loadings from Factor Correlations$')" = 0 ]; }
+    check "Use These Loadings closes the window" eventually gone
+    click_at "$c" $CALCULATE
+    click_at "$c" $SMATRIX
+    press ctrl+a ctrl+c
+    check "the estimated loadings give the worked example's result" [ "$(clipboard)" = "$(cat "$EXAMPLE/result.txt")" ]
+    press ctrl+q
+    expect_exit 0
+}
+
 closing_calculator_ends_program() {
     start_to_calculator --unknown-option -style windows || return # start arguments change nothing
     local c=$CALC
@@ -488,6 +515,7 @@ run printouts_from_r
 run pasted_markup_is_text
 run long_line_is_refused
 run save_asks_before_replacing
+run loadings_from_factor_correlations
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
