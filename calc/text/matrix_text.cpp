@@ -609,14 +609,30 @@ private:
     {
         // A header that names statistics beside the loadings but does not stand over the numbers
         // leaves no way to tell which numbers are the loadings.
+        if (block.headerLine && !block.named && m_facts[*block.headerLine].role == Role::Header)
+            fail("Line " + std::to_string(lineNumber(*block.headerLine)) + " (" + quoted(line(*block.headerLine).text)
+                     + ") numbers the factors' columns but does not stand over the numbers of the rows below it: "
+                     + "print the table again, or paste it without that line.",
+                 lineSpan(*block.headerLine));
         if (block.headerLine && !block.named && statisticNames(*block.headerLine) > 0)
             fail("Line " + std::to_string(lineNumber(*block.headerLine)) + " names columns of statistics (such as h2, "
                      + "u2, com) that do not stand over the numbers of the rows below it: print the table again, or "
                      + "paste it without them.",
                  lineSpan(*block.headerLine));
+        // A number under no name of the header belongs to no column the header knows.
+        if (block.named)
+            for (const PlacedRow &placed : block.rows)
+                for (std::size_t c = 0; c < block.columns.size(); ++c)
+                    if (block.columns[c].name.empty() && placed.cells[c])
+                        fail("Line " + std::to_string(lineNumber(placed.cellLines[c])) + ", column "
+                                 + std::to_string(c + 1 + (m_labelled ? 1 : 0)) + " holds "
+                                 + quoted(m_text.substr(cell(*placed.cells[c]).offset, cell(*placed.cells[c]).length))
+                                 + " under no name of the header on line " + std::to_string(lineNumber(*block.headerLine))
+                                 + ".",
+                             TextSpan{cell(*placed.cells[c]).offset, cell(*placed.cells[c]).length});
         std::vector<std::size_t> valueColumns;
         for (std::size_t c = 0; c < block.columns.size(); ++c)
-            if (!block.named || !isStatisticColumnName(block.columns[c].name))
+            if (!block.named || (!isStatisticColumnName(block.columns[c].name) && !block.columns[c].name.empty()))
                 valueColumns.push_back(c);
         if (block.named)
             checkNamedColumns(block, valueColumns);

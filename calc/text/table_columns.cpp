@@ -150,6 +150,7 @@ private:
         const TextLine &header = line(*m_block.headerLine);
         std::vector<TableColumn> &columns = m_block.columns;
         std::vector<TableColumn> emptyColumns;
+        std::size_t leftOfData = 0; // names over the labels' place: at most a corner name ("Variable")
         for (std::size_t k = m_block.headerWords; k < header.cellCount; ++k) {
             const Cell &c = cell(cellIndex(header, k));
             const std::string_view name = textOf(c);
@@ -166,6 +167,8 @@ private:
                 columns[at].name = name;
             } else if (c.column >= columns.front().begin) {
                 emptyColumns.push_back(TableColumn{name, c.column, c.endColumn});
+            } else if (++leftOfData > 1) {
+                return false;
             }
         }
         for (const TableColumn &empty : emptyColumns) {
@@ -179,7 +182,7 @@ private:
         const auto firstNamed = std::find_if(columns.begin(), columns.end(),
                                              [](const TableColumn &c) { return !c.name.empty(); });
         if (firstNamed == columns.end())
-            return true;
+            return leftOfData == 0; // names, all of them beside the data: no header of these rows
         // A header names every column right of its first name, or it is a title.
         if (std::any_of(firstNamed, columns.end(), [](const TableColumn &c) { return c.name.empty(); }))
             return false;
@@ -316,17 +319,15 @@ private:
 
         m_block.aligned = true;
         m_block.columns.assign(columnCount, TableColumn{});
+        // Cells stand where their separators put them: a header names the columns it has names
+        // for, and a row's number under no name is the reader's to refuse.
         if (header) {
-            m_block.named = columnCount > 0;
             for (std::size_t c = 0; c < columnCount; ++c) {
                 const std::size_t k = c + labelColumns - (shifted ? 1 : 0) + (hanging ? 1 : 0);
                 if (k < header->cellCount)
                     m_block.columns[c].name = textOf(cell(cellIndex(*header, k)));
-                m_block.named = m_block.named && !m_block.columns[c].name.empty();
+                m_block.named = m_block.named || !m_block.columns[c].name.empty();
             }
-            if (!m_block.named)
-                for (TableColumn &column : m_block.columns)
-                    column.name = {};
         }
         for (std::size_t r = 0; r < m_block.rowLines.size(); ++r) {
             const TextLine &l = line(m_block.rowLines[r]);

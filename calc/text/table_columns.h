@@ -34,7 +34,7 @@ struct TableBlock {
     std::optional<std::size_t> headerLine;
     std::size_t headerWords = 0;          // leading words of the header that name no column ("Factor" 1 2 3)
     bool aligned = false; // cells stand in columns, so that a missing one is an empty cell
-    bool named = false;   // the header names every column
+    bool named = false;   // a header names the columns (between tabs or bars, perhaps not all of them)
     std::vector<TableColumn> columns;
     std::vector<PlacedRow> rows;
 };

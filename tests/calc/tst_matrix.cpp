@@ -264,9 +264,13 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("rows named 1, 2 and a blank") << 2 << 2
                                                  << QByteArray("    MR1    MR2\n1         -0.405\n2  0.620  0.100\n")
                                                  << "RowColumnMismatch: Line 2, column 1 (MR1) is empty" + cutoff;
-    QTest::newRow("Factor over 1 2 3 4 5, a row's value hidden")
+    QTest::newRow("Factor over 1 2 3 4 5 over one column")
         << 5 << 1 << QByteArray("Factor\n1 2 3 4 5\nF1 .85\nF2 .79\nF3 1.00\nF4 .85\nF5\n")
-        << "RowColumnMismatch: Line 7 (\"F5\") holds a label but no number: the printout hides the row's values "
+        << "RowColumnMismatch: Line 2 (\"1 2 3 4 5\") numbers the factors' columns but does not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without that line.";
+    QTest::newRow("a row's value hidden: its label alone, shaped as the others")
+        << 5 << 1 << QByteArray("Loadings\nF1 .85\nF2 .79\nF3 1.00\nF4 .85\nF5\n")
+        << "RowColumnMismatch: Line 6 (\"F5\") holds a label but no number: the printout hides the row's values "
            "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
     QTest::newRow("a tab row of empty cells, a sum under the table")
         << 3 << 2 << QByteArray("V1 .5 .3\nV2\t\t\nV3 .4 .2\nSum 1.80 1.60\n")
@@ -335,6 +339,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
                                 "2                 0.22  0.22  0.23\n")
         << "RowColumnMismatch: Line 1 names columns of statistics (such as h2, u2, com) that do not stand over the "
            "numbers of the rows below it: print the table again, or paste it without them.";
+    QTest::newRow("a markdown row longer than its header")
+        << 2 << 1 << QByteArray("||MR1|\n|:--|--:|\n|1|-0.480| |2||\n")
+        << "RowColumnMismatch: Line 3, column 4 holds \"2\" under no name of the header on line 1.";
+    QTest::newRow("the factors' numbers over nothing")
+        << 2 << 3 << QByteArray("         MR1 MR2 MR3   h2   u2  com\nFactor 1 2 3\nVarAlong             0.17 0.09 0.28\n"
+                                "VarB                 0.17 0.92 0.90\n")
+        << "RowColumnMismatch: Line 2 (\"Factor 1 2 3\") numbers the factors' columns but does not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without that line.";
     QTest::newRow("a summary line is never a row") << 3 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSum 1.80 1.60\n")
                                                    << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. "
                                                       "Line 3 (\"Sum 1.80 1.60\") was skipped as a summary line under "
