@@ -625,7 +625,7 @@ private:
                 for (std::size_t c = 0; c < block.columns.size(); ++c)
                     if (block.columns[c].name.empty() && placed.cells[c])
                         fail("Line " + std::to_string(lineNumber(placed.cellLines[c])) + ", column "
-                                 + std::to_string(c + 1 + (m_labelled ? 1 : 0)) + " holds "
+                                 + std::to_string(c + 1 + (placed.labelCells.empty() ? 0 : 1)) + " holds "
                                  + quoted(m_text.substr(cell(*placed.cells[c]).offset, cell(*placed.cells[c]).length))
                                  + " under no name of the header on line " + std::to_string(lineNumber(*block.headerLine))
                                  + ".",

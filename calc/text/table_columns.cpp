@@ -107,13 +107,15 @@ private:
         m_block.aligned = true;
         m_block.columns = columns;
         m_block.rows = rows;
-        if (!nameAlignedColumns() || !moveLabelColumns()) {
-            // The header's names do not stand over the columns. Where no cell is empty, the
-            // columns are the entries in order, and the header may name them by count.
+        const Fit fit = nameAlignedColumns();
+        if (fit != Fit::Fits || !moveLabelColumns()) {
+            // The header's names do not stand over the columns. Where they stand among them and
+            // no cell is empty, the columns are the entries in order, and the header may name them
+            // by count (text typed with single spaces); names beside the data name none.
             const bool full = std::all_of(rows.begin(), rows.end(), [](const PlacedRow &row) {
                 return std::all_of(row.cells.begin(), row.cells.end(), [](const auto &c) { return c.has_value(); });
             });
-            if (full) {
+            if (full && (fit != Fit::Beside || !padded())) {
                 m_block.rows.clear();
                 return false;
             }
@@ -140,13 +142,28 @@ private:
         return found;
     }
 
+    // Whether the rows are padded as a printout pads them (two blanks between entries somewhere),
+    // unlike text typed with single spaces, whose header stands wherever it was typed.
+    bool padded() const
+    {
+        return std::any_of(m_block.rowLines.begin(), m_block.rowLines.end(), [&](std::size_t index) {
+            const std::string_view text = line(index).text;
+            const std::size_t start = text.find_first_not_of(' ');
+            return start != std::string_view::npos && text.find("  ", start) != std::string_view::npos;
+        });
+    }
+
+    // How a header's names stand over aligned rows: over the columns, among them but not one over
+    // each, or beside the data (left of it, over the labels' place).
+    enum class Fit { Fits, Among, Beside };
+
     // The header of aligned rows names a column when its name stands over it: each name over at
     // most one column, each column under at most one name. A name over no column right of the data
-    // names a column whose cells are all empty. False when the line does not fit as a header.
-    bool nameAlignedColumns()
+    // names a column whose cells are all empty.
+    Fit nameAlignedColumns()
     {
         if (!m_block.headerLine || line(*m_block.headerLine).layout != LineLayout::Spaced)
-            return true;
+            return Fit::Fits;
         const TextLine &header = line(*m_block.headerLine);
         std::vector<TableColumn> &columns = m_block.columns;
         std::vector<TableColumn> emptyColumns;
@@ -156,19 +173,28 @@ private:
             const std::string_view name = textOf(c);
             std::size_t overlapping = 0;
             std::size_t at = 0;
-            for (std::size_t i = 0; i < columns.size(); ++i)
+            // A loadings print aligns its names left, over the place of the values' sign: a name
+            // that ends just before a column names it.
+            for (const int reach : {0, 1}) {
+                for (std::size_t i = 0; i < columns.size() && overlapping == 0; ++i)
+                    if (columns[i].begin < c.endColumn + reach && c.column < columns[i].end)
+                        ++overlapping, at = i;
+                if (overlapping > 0 || reach == 1)
+                    break;
+            }
+            for (std::size_t i = at + 1; i < columns.size() && overlapping > 0; ++i)
                 if (columns[i].begin < c.endColumn && c.column < columns[i].end)
-                    ++overlapping, at = i;
+                    ++overlapping;
             if (overlapping > 1)
-                return false;
+                return Fit::Among;
             if (overlapping == 1) {
                 if (!columns[at].name.empty())
-                    return false;
+                    return Fit::Among;
                 columns[at].name = name;
             } else if (c.column >= columns.front().begin) {
                 emptyColumns.push_back(TableColumn{name, c.column, c.endColumn});
             } else if (++leftOfData > 1) {
-                return false;
+                return Fit::Beside;
             }
         }
         for (const TableColumn &empty : emptyColumns) {
@@ -182,12 +208,12 @@ private:
         const auto firstNamed = std::find_if(columns.begin(), columns.end(),
                                              [](const TableColumn &c) { return !c.name.empty(); });
         if (firstNamed == columns.end())
-            return leftOfData == 0; // names, all of them beside the data: no header of these rows
+            return leftOfData == 0 ? Fit::Fits : Fit::Beside;
         // A header names every column right of its first name, or it is a title.
         if (std::any_of(firstNamed, columns.end(), [](const TableColumn &c) { return c.name.empty(); }))
-            return false;
+            return Fit::Among;
         m_block.named = true;
-        return true;
+        return Fit::Fits;
     }
 
     // Columns left of the data that are part of the rows' labels: without a name, left of the
