@@ -5,8 +5,6 @@
 #include "calc/text/matrix_errors.h"
 #include "calc/text/number_format.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 
 // Sources of the formulas:
@@ -34,15 +32,6 @@ std::string variableName(const Matrix &pattern, std::int64_t variable)
     return "V" + std::to_string(variable + 1);
 }
 
-// A loading in a message, with every digit it was read with: the table's 15 digits would show
-// 1.000000000000001 as 1.
-std::string exactText(double value)
-{
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
-
 } // namespace
 
 std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices &matrices)
@@ -67,10 +56,11 @@ std::variant<Mistake, SchmidLeimanSolution> SchmidLeiman(const InfluenceMatrices
     for (std::int64_t j = 0; j < f; ++j) {
         const double loading = loadings.at(j, 0);
         const std::string factor = std::to_string(j + 1);
+        // Every digit the loading was read with: 15 digits would show 1.000000000000001 as 1.
         if (std::abs(loading) > 1)
             return Mistake{Mistake::Kind::LoadingAboveOne,
                            "The second-order loading of first-order factor " + factor + " (row " + factor
-                               + " of the loadings) is " + exactText(loading) + "; a loading must lie between -1 and 1.",
+                               + " of the loadings) is " + formatExactly(loading) + "; a loading must lie between -1 and 1.",
                            {},
                            std::nullopt};
         if (std::abs(loading) == 1)

@@ -1,19 +1,20 @@
 #include "calc/text/number_format.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
-#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 std::string formatMatrixValue(double value)
 {
     if (value == 0)
         return "0";
     // 15 significant digits, as mantissa digits and a decimal exponent: "d.dddddddddddddde+XX".
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::scientific, 14);
-    const std::string_view scientific(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+    const std::string scientific = fmt::format("{:.14e}", value);
     const std::size_t e = scientific.find('e');
     const bool negative = scientific[0] == '-';
     std::string digits;
@@ -78,7 +79,44 @@ std::string formatThreeDecimals(double value)
 
 std::string formatExactly(double value)
 {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    // {fmt} gives the shortest digits that read back; they are laid out as std::to_chars lays
+    // them out, in fixed or exponent notation, whichever is shorter (fixed on a tie).
+    const std::string shortest = fmt::format("{}", value);
+    if (!std::isfinite(value))
+        return shortest;
+    const bool negative = shortest[0] == '-';
+    const std::size_t e = shortest.find('e');
+    std::string digits;
+    int pointAfter = 0; // the digits before the point, as printed
+    bool seenPoint = false;
+    for (char c : std::string_view(shortest).substr(negative ? 1 : 0, e == std::string::npos ? std::string::npos : e - (negative ? 1 : 0))) {
+        if (c == '.') {
+            seenPoint = true;
+        } else {
+            digits += c;
+            pointAfter += seenPoint ? 0 : 1;
+        }
+    }
+    int exponent = e == std::string::npos ? 0 : std::atoi(shortest.c_str() + e + 1);
+    // Leading zeros ("0.05") and trailing zeros ("100") say nothing but where the point is.
+    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+    exponent += pointAfter - 1 - static_cast<int>(first);
+    digits.erase(0, first);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string scientific = digits.substr(0, 1);
+    if (digits.size() > 1)
+        scientific += "." + digits.substr(1);
+    scientific += fmt::format("e{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
+
+    std::string fixed;
+    const auto count = static_cast<int>(digits.size());
+    if (exponent < 0)
+        fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    else if (count <= exponent + 1)
+        fixed = fmt::format("{:.0f}", std::abs(value)); // a whole number: its exact digits, not zeros
+    else
+        fixed = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." + digits.substr(static_cast<std::size_t>(exponent) + 1);
+    return (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);
 }

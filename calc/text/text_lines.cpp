@@ -1,13 +1,12 @@
 #include "calc/text/text_lines.h"
 
+#include "calc/text/decimal_number.h"
 #include "calc/text/utf8.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -317,16 +316,12 @@ EntryKind classifyEntry(std::string_view entry, double &value)
         number = withPoint;
     }
 
-    const char *end = number.data() + number.size();
-    double read = 0;
-    const auto [stop, error] = std::from_chars(number.data(), end, read, std::chars_format::general);
-    if (stop != end)
+    const DecimalNumber read = readDecimalNumber(number);
+    if (read.status == DecimalNumber::Status::NotANumber || read.stop != number.data() + number.size())
         return notANumber();
-    if (error == std::errc::result_out_of_range || (error == std::errc() && !std::isfinite(read)))
+    if (read.status == DecimalNumber::Status::OutOfRange || !std::isfinite(read.value))
         return EntryKind::NotFinite;
-    if (error != std::errc())
-        return notANumber();
-    value = negative ? -read : read;
+    value = negative ? -read.value : read.value;
     return EntryKind::Number;
 }
 

@@ -1,3 +1,4 @@
+#include "calc/text/decimal_number.h"
 #include "calc/text/matrix.h"
 #include "calc/text/matrix_text.h"
 #include "calc/text/number_format.h"
@@ -6,7 +7,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <charconv>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using Values = QList<double>;
 
@@ -55,6 +59,9 @@ private slots:
     void formatsValues();
     void formatsThreeDecimals_data();
     void formatsThreeDecimals();
+    void formatsExactly_data();
+    void formatsExactly();
+    void readsAndWritesNumbersAsTheStandardLibraryDoes();
     void printsRowsAndColumns();
 };
 
@@ -514,6 +521,88 @@ void TestMatrix::formatsThreeDecimals()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(formatThreeDecimals(value)), text);
+}
+
+void TestMatrix::formatsExactly_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one digit") << 0.7 << "0.7";
+    QTest::newRow("seventeen digits") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("integer") << 100.0 << "100";
+    QTest::newRow("fixed while no longer") << 1234567000.0 << "1234567000";
+    QTest::newRow("exponent when shorter") << 1e15 << "1e+15";
+    QTest::newRow("two exponent digits") << 1e-5 << "1e-05";
+    QTest::newRow("fixed on a tie") << 0.001 << "0.001";
+    QTest::newRow("exponent when shorter, small") << 0.0001 << "1e-04";
+    QTest::newRow("negative zero") << -0.0 << "-0";
+    QTest::newRow("smallest") << 5e-324 << "5e-324";
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << "1.7976931348623157e+308";
+    QTest::newRow("negative") << -1.000000000000001 << "-1.000000000000001";
+}
+
+void TestMatrix::formatsExactly()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(formatExactly(value)), text);
+}
+
+// The numbers are read with fast_float and written with {fmt}, so that every platform reads and
+// prints them alike; where the standard library has its own floating-point <charconv>, both must
+// agree with it on every digit.
+void TestMatrix::readsAndWritesNumbersAsTheStandardLibraryDoes()
+{
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 200000; ++i) {
+        double value = 0;
+        do {
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+        } while (!std::isfinite(value));
+        if (i % 2)
+            value = std::ldexp(static_cast<double>(random() % 100000000), -static_cast<int>(random() % 40));
+        std::array<char, 64> buffer{};
+        const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+        const std::string expected(buffer.data(), written.ptr);
+        if (formatExactly(value) != expected)
+            QFAIL(qPrintable(QString::fromStdString("written as " + formatExactly(value) + ", not " + expected)));
+        if (i < 1000)
+            QCOMPARE(formatMatrixValue(value), formatMatrixValue(std::stod(expected)));
+    }
+
+    // Decimal texts of every length and order, most of them beyond a double's precision, some beyond
+    // its range, some cut short; and the words the standard reader knows.
+    std::vector<std::string> texts = {"inf", "-infinity", "nan", "-1e400", "-1e-400", "1e", ".", "-", "0x1p3", "1.e5"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const std::size_t digits = 1 + random() % 25;
+        const std::size_t point = random() % (digits + 2);
+        const bool leadingZero = i % 3 == 0;
+        for (std::size_t d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + (d == 0 && !leadingZero ? 1 + random() % 9 : random() % 10));
+        }
+        if (random() % 2)
+            text += std::string(random() % 2 ? "e" : "E") + (random() % 2 ? "-" : "") + std::to_string(random() % 420);
+        if (random() % 10 == 0)
+            text.resize(random() % text.size());
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        double standard = 0;
+        const auto expected = std::from_chars(text.data(), text.data() + text.size(), standard);
+        const DecimalNumber read = readDecimalNumber(text);
+        const auto status = expected.ec == std::errc()                         ? DecimalNumber::Status::Read
+                            : expected.ec == std::errc::result_out_of_range ? DecimalNumber::Status::OutOfRange
+                                                                             : DecimalNumber::Status::NotANumber;
+        if (read.status != status || read.stop != expected.ptr
+            || (status == DecimalNumber::Status::Read && read.value != standard && !std::isnan(standard)))
+            QFAIL(qPrintable(QString("'%1' read as %2, not %3").arg(QString::fromStdString(text))
+                                 .arg(read.value, 0, 'g', 17).arg(standard, 0, 'g', 17)));
+    }
 }
 
 void TestMatrix::printsRowsAndColumns()
