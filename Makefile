@@ -9,10 +9,9 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
 
 # What each command needs, and nothing more: running needs the compiler, the build tools, Qt, the
-# libraries that read and write numbers (headers only) and
-# the fonts the layout is drawn for; the tests add an X server with a window manager and the
-# tools that drive it, the validators of the desktop files, and Chromium to open varnex-calc's
-# report; the other targets add their own.
+# fonts the layout is drawn for and the libraries that read and write numbers (headers only); the
+# tests add an X server with a window manager and the tools that drive it, the validators of the
+# desktop files, and Chromium to open varnex-calc's report; the other targets add their own.
 RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 \
                 libfast-float-dev libfmt-dev
 TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool icewm xclip x11-utils desktop-file-utils appstream \
