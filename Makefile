@@ -2,6 +2,7 @@
 # Every target installs the Debian packages it needs first, once, and only when missing.
 
 BUILD ?= build
+WEB_BUILD ?= build-web
 BUILD_TYPE ?= RelWithDebInfo
 # Warnings are errors in CI; a newer compiler on a developer's machine should not stop a build.
 WERROR ?= $(if $(CI),ON,OFF)
@@ -11,11 +12,13 @@ FUZZ_SECONDS ?= 60
 # What each command needs, and nothing more: running needs the compiler, the build tools, Qt, the
 # fonts the layout is drawn for and the libraries that read and write numbers (headers only); the
 # tests add an X server with a window manager and the tools that drive it, the validators of the
-# desktop files, and Chromium to open varnex-calc's report; the other targets add their own.
+# desktop files, Chromium to open varnex-calc's report, and what builds the page and drives it in
+# Chromium (Emscripten, Node, python3-websocket); the other targets add their own.
 RUN_PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 \
                 libfast-float-dev libfmt-dev
-TEST_PACKAGES := $(RUN_PACKAGES) xvfb xauth xdotool icewm xclip x11-utils desktop-file-utils appstream \
-                 chromium python3
+WEB_PACKAGES := cmake ninja-build python3 emscripten node-acorn nodejs libfast-float-dev libfmt-dev
+TEST_PACKAGES := $(RUN_PACKAGES) $(WEB_PACKAGES) xvfb xauth xdotool icewm xclip x11-utils desktop-file-utils \
+                 appstream chromium python3-websocket
 FUZZ_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-dev
 PACKAGE_PACKAGES := $(TEST_PACKAGES) dpkg-dev file lintian man-db
 WINDOWS_RESOURCE_PACKAGES := $(RUN_PACKAGES) binutils-mingw-w64-x86-64
@@ -38,7 +41,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test build sanitize-test fuzz fixtures bench bench-build bench-input package package-test windows-resource-check \
+.PHONY: run test build web web-build sanitize-test fuzz fixtures bench bench-build bench-input package package-test windows-resource-check \
         screenshots clean
 
 run:
@@ -53,12 +56,29 @@ run:
 test:
 	$(call install_missing,$(TEST_PACKAGES))
 	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory web-build
 	ctest --test-dir $(BUILD) --output-on-failure
 
 # Configures and builds with what is installed; the targets above install what they need first.
 build:
 	@$(CONFIGURE) > /dev/null
 	cmake --build $(BUILD)
+
+# The page for any browser: $(WEB_BUILD)/varnex.html, one file with everything inlined. Emscripten
+# gets a folder of its own with only the number libraries' headers (the whole of /usr/include
+# would bring glibc's), and its JavaScript optimiser finds Debian's acorn through NODE_PATH.
+web:
+	$(call install_missing,$(WEB_PACKAGES))
+	@$(MAKE) --no-print-directory web-build
+
+web-build:
+	@mkdir -p $(WEB_BUILD)/include
+	@ln -sfn /usr/include/fast_float $(WEB_BUILD)/include/fast_float
+	@ln -sfn /usr/include/fmt $(WEB_BUILD)/include/fmt
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	    -DVARNEX_WERROR=$(WERROR) -DVARNEX_FAST_FLOAT_INCLUDE=$(abspath $(WEB_BUILD))/include \
+	    -DVARNEX_FMT_INCLUDE=$(abspath $(WEB_BUILD))/include > /dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:
@@ -125,4 +145,4 @@ bench-input: bench-build
 	bench/bounded_input.py $(BUILD)/cli/varnex-calc
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz $(WEB_BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Each folder of the program includes only what lies below it in docs/architecture.md: the
 # calculation flows text -> solve -> render; the desktop program is built calc, resources and menus
-# <- windows <- app; varnex-calc stands beside it on calc/ and files/. The libraries' links make
-# the same direction hold for what each part uses; this names the offending include line.
+# <- windows <- app; varnex-calc stands beside it on calc/ and files/, the page on calc/ alone.
+# The libraries' links make the same direction hold for what each part uses; this names the
+# offending include line.
 # Usage: check_layers.sh SOURCE_FOLDER
 set -u
 cd "$1" || exit 2
@@ -16,6 +17,7 @@ declare -A allowed=(
     [menus]="menus"
     [windows]="calc files resources menus windows"
     [app]="calc files resources menus windows app"
+    [web]="calc"
 )
 failures=0
 for folder in "${!allowed[@]}"; do

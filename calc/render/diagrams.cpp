@@ -5,9 +5,7 @@
 #include "calc/text/number_format.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,20 +14,11 @@ namespace {
 // Two decimals, as loadings are published; the tables keep every digit.
 std::string shortNumber(double value)
 {
-    std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.2f", value);
-    std::string text = buffer.data();
-    if (text == "-0.00")
-        text = "0.00";
-    return text;
+    const std::string text = formatFixed(value, 2);
+    return text == "-0.00" ? "0.00" : text;
 }
 
-std::string number(double value)
-{
-    std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
-    return buffer.data();
-}
+std::string number(double value) { return formatFixed(value, 1); }
 
 class SvgWriter {
 public:

@@ -1,11 +1,10 @@
 #include "calc/text/number_format.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -14,7 +13,7 @@ std::string formatMatrixValue(double value)
     if (value == 0)
         return "0";
     // 15 significant digits, as mantissa digits and a decimal exponent: "d.dddddddddddddde+XX".
-    const std::string scientific = fmt::format("{:.14e}", value);
+    const std::string scientific = fmt::format(FMT_COMPILE("{:.14e}"), value);
     const std::size_t e = scientific.find('e');
     const bool negative = scientific[0] == '-';
     std::string digits;
@@ -52,9 +51,7 @@ std::string formatThreeDecimals(double value)
     const std::string printed = formatMatrixValue(value);
     const std::size_t point = printed.find('.');
     if (printed.find('e') != std::string::npos || point == std::string::npos || printed.size() - point <= 4) {
-        std::array<char, 400> buffer{};
-        std::snprintf(buffer.data(), buffer.size(), "%.3f", value);
-        const std::string text = buffer.data();
+        const std::string text = formatFixed(value, 3);
         return text == "-0.000" ? "0.000" : text;
     }
     std::string digits = printed.substr(0, point + 4);
@@ -77,11 +74,23 @@ std::string formatThreeDecimals(double value)
     return digits == "-0.000" ? "0.000" : digits;
 }
 
+std::string formatFixed(double value, int decimals)
+{
+    switch (decimals) {
+    case 1:
+        return fmt::format(FMT_COMPILE("{:.1f}"), value);
+    case 2:
+        return fmt::format(FMT_COMPILE("{:.2f}"), value);
+    default:
+        return fmt::format(FMT_COMPILE("{:.3f}"), value);
+    }
+}
+
 std::string formatExactly(double value)
 {
     // {fmt} gives the shortest digits that read back; they are laid out as std::to_chars lays
     // them out, in fixed or exponent notation, whichever is shorter (fixed on a tie).
-    const std::string shortest = fmt::format("{}", value);
+    const std::string shortest = fmt::format(FMT_COMPILE("{}"), value);
     if (!std::isfinite(value))
         return shortest;
     const bool negative = shortest[0] == '-';
@@ -108,14 +117,14 @@ std::string formatExactly(double value)
     std::string scientific = digits.substr(0, 1);
     if (digits.size() > 1)
         scientific += "." + digits.substr(1);
-    scientific += fmt::format("e{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    scientific += fmt::format(FMT_COMPILE("e{}{:02}"), exponent < 0 ? '-' : '+', std::abs(exponent));
 
     std::string fixed;
     const auto count = static_cast<int>(digits.size());
     if (exponent < 0)
         fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     else if (count <= exponent + 1)
-        fixed = fmt::format("{:.0f}", std::abs(value)); // a whole number: its exact digits, not zeros
+        fixed = fmt::format(FMT_COMPILE("{:.0f}"), std::abs(value)); // a whole number: its exact digits, not zeros
     else
         fixed = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." + digits.substr(static_cast<std::size_t>(exponent) + 1);
     return (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);

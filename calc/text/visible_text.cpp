@@ -2,8 +2,9 @@
 
 #include "calc/text/utf8.h"
 
-#include <array>
-#include <cstdio>
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <optional>
 #include <utility>
 
@@ -31,19 +32,16 @@ std::string visibleEntry(std::string_view entry)
             shown += "\xE2\x80\xA6"; // …
             break;
         }
-        std::array<char, 16> buffer{};
         if (const auto decoded = decodeUtf8(entry)) {
             const auto [c, length] = *decoded;
             if (isInvisible(c)) {
-                std::snprintf(buffer.data(), buffer.size(), "U+%04X", static_cast<unsigned>(c));
-                shown += buffer.data();
+                shown += fmt::format(FMT_COMPILE("U+{:04X}"), static_cast<unsigned>(c));
             } else {
                 shown += entry.substr(0, length);
             }
             entry.remove_prefix(length);
         } else {
-            std::snprintf(buffer.data(), buffer.size(), "0x%02X", static_cast<unsigned char>(entry[0]));
-            shown += buffer.data();
+            shown += fmt::format(FMT_COMPILE("0x{:02X}"), static_cast<unsigned char>(entry[0]));
             entry.remove_prefix(1);
         }
         ++characters;

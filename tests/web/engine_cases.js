@@ -1,0 +1,120 @@
+// The page's engine (calc/ compiled to WebAssembly) against varnex-calc, case by case, from one
+// table: what one computes, prints or refuses, the other must too, byte for byte. The matrix texts
+// are written to files named by the page's captions, so that varnex-calc names them in its
+// messages and its report as the page does.
+//
+// Usage: node engine_cases.js MODULE VARNEX_CALC FIXTURES_FOLDER EXAMPLE_FOLDER
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+
+const [modulePath, calc, fixtures, example] = process.argv.slice(2).map((argument) => path.resolve(argument));
+const patternName = 'First-Order Pattern Matrix';
+const loadingsName = 'Second-Order Loadings';
+const phiName = 'Factor Correlations';
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'varnex-engine-'));
+const read = (...parts) => fs.readFileSync(path.join(...parts), 'utf8');
+
+// A pseudo-random 99 x 10 pattern, the largest the calculator takes, with loadings to match.
+function largest() {
+  let seed = 20261214;
+  const next = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const rows = [];
+  for (let i = 0; i < 99; ++i)
+    rows.push(Array.from({ length: 10 }, () => (next() * 1.6 - 0.8).toFixed(3)).join('\t'));
+  return { variables: '99', factors: '10', pattern: rows.join('\n') + '\n',
+           loadings: Array.from({ length: 10 }, (_, j) => (0.35 + j * 0.06).toFixed(2)).join('\n') + '\n' };
+}
+
+const workedExample = { variables: '15', factors: '5', pattern: read(example, 'pattern.txt'),
+                        loadings: read(example, 'loadings.txt') };
+const cases = [
+  { name: 'worked example', ...workedExample },
+  { name: 'worked example, CR LF', ...workedExample, pattern: workedExample.pattern.replace(/\n/g, '\r\n') },
+  { name: 'largest', ...largest() },
+  { name: 'SPSS table', variables: '9', factors: '3', pattern: read(fixtures, 'pastes', 'spss_table.txt'),
+    loadings: '.6\n.7\n.5\n' },
+  { name: 'a letter for a digit', ...workedExample, pattern: workedExample.pattern.replace('.74\t.00', '.74\tO.00') },
+  { name: 'a row short', ...workedExample, pattern: workedExample.pattern.split('\n').slice(1).join('\n') },
+  { name: 'a value beyond a double', ...workedExample, loadings: '.85\n.79\n1e400\n.85\n.55\n' },
+  { name: 'loadings as one row', ...workedExample, loadings: '.85 .79 1.00 .85 .55\n' },
+  { name: 'a loading above 1', ...workedExample, loadings: '.85\n.79\n1.0000000000000002\n.85\n.55\n' },
+  { name: 'labels beyond UTF-8', ...workedExample,
+    pattern: workedExample.pattern.split('\n').map((row, i) => (row ? `Vär\u00a0${i}\t${row}` : row)).join('\n') },
+  { name: 'factor correlations', ...workedExample, loadings: undefined, phi: read(example, 'phi.txt') },
+  { name: 'factor correlations, ML', ...workedExample, loadings: undefined, phi: read(fixtures, 'factor_correlations', 'harman_8.txt'),
+    variables: '99', factors: '8', method: 'ml', pattern: largest().pattern.split('\n').map((row) => row.split('\t').slice(0, 8).join('\t')).join('\n') },
+  { name: 'factor correlations that are none', ...workedExample, loadings: undefined, phi: '1 .5\n.5 1\n' },
+];
+// Every printed table of the fixtures that fits the calculator as a pattern, read or refused.
+for (const file of fs.readdirSync(path.join(fixtures, 'printouts')).filter((name) => name.endsWith('.expected')).sort()) {
+  const [rows, columns] = read(fixtures, 'printouts', file).split('\n')[0].split(' ').map(Number);
+  if (rows >= 4 && rows <= 99 && columns >= 2 && columns <= 10)
+    cases.push({ name: `printout ${file}`, variables: String(rows), factors: String(columns),
+                 pattern: read(fixtures, 'printouts', file.replace('.expected', '.txt')),
+                 loadings: Array.from({ length: columns }, (_, j) => (0.9 - 0.07 * j).toFixed(2)).join('\n') + '\n' });
+}
+
+function varnexCalc(testCase, ...options) {
+  fs.writeFileSync(path.join(work, patternName), testCase.pattern);
+  const second = testCase.phi === undefined ? ['--loadings', loadingsName] : ['--factor-correlations', phiName];
+  fs.writeFileSync(path.join(work, testCase.phi === undefined ? loadingsName : phiName), testCase.phi ?? testCase.loadings);
+  const method = testCase.method ? ['--method', testCase.method] : [];
+  const run = spawnSync(calc, ['--variables', testCase.variables, '--factors', testCase.factors, '--pattern', patternName,
+                               ...second, ...method, ...options], { cwd: work, encoding: 'utf8' });
+  // Its messages and notes, without the program's name before each.
+  const messages = run.stderr.split('\n').filter(Boolean).map((line) => line.replace(/^varnex-calc: /, ''));
+  return { status: run.status, stdout: run.stdout, messages };
+}
+
+let failed = 0;
+function expectEqual(testCase, what, actual, expected) {
+  if (actual === expected)
+    return;
+  ++failed;
+  console.log(`FAIL: ${testCase.name}: ${what}\n  page:        ${JSON.stringify(actual)?.slice(0, 400)}\n  varnex-calc: ${JSON.stringify(expected)?.slice(0, 400)}`);
+}
+
+function check(engine) {
+  for (const testCase of cases) {
+    let notes = [];
+    let loadings = testCase.loadings;
+    if (testCase.phi !== undefined) {
+      const estimate = engine.estimateLoadings(testCase.factors, testCase.phi, testCase.method ?? 'minres');
+      if (!estimate.ok) {
+        expectEqual(testCase, 'the estimate refused', estimate.message, varnexCalc(testCase).messages.join('\n'));
+        continue;
+      }
+      ({ loadings, notes } = estimate);
+    }
+    const result = engine.calculate(testCase.variables, testCase.factors, testCase.pattern, loadings, notes);
+    const influence = varnexCalc(testCase);
+    if (!result.ok) {
+      expectEqual(testCase, 'the message', result.message, influence.messages.at(-1));
+      expectEqual(testCase, 'a failure', influence.status, 2);
+      continue;
+    }
+    expectEqual(testCase, 'the influences', result.influence, influence.stdout);
+    const csv = varnexCalc(testCase, '--schmid-leiman', '--csv');
+    if (!result.solution) {
+      expectEqual(testCase, 'why there is no solution', result.noSolutionMessage, csv.messages.join('\n'));
+      continue;
+    }
+    expectEqual(testCase, 'the Schmid-Leiman table', result.solution.csv, csv.stdout);
+    if (testCase.phi === undefined)
+      expectEqual(testCase, 'the report', result.solution.report, varnexCalc(testCase, '--report', '-').stdout);
+  }
+  console.log(`${cases.length - failed} passed, ${failed} failed`);
+  return failed ? 1 : 0;
+}
+
+// A failure shows its own stack, not the module's text around it.
+require(modulePath)().then(check).catch((error) => {
+  console.log(`FAIL: ${error.stack}`);
+  return 1;
+}).then((status) => {
+  fs.rmSync(work, { recursive: true });
+  process.exit(status);
+});

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The page end to end in headless Chromium, opened from file:// and used as a person uses it:
+typed counts, pasted matrices, Enter and clicks, a wrong entry, the report downloaded. What it
+shows and downloads must be what varnex-calc prints for the same input, and the page must request
+nothing.
+
+Usage: page_in_browser.py PAGE VARNEX_CALC WORKED_EXAMPLE_FOLDER [--screenshots FOLDER]"""
+
+import argparse
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from devtools import Browser  # noqa: E402
+
+CAPTIONS = {
+    "variables": "Number of variables (4-99)",
+    "factors": "Number of first-order factors (2-10)",
+    "pattern": "First-Order Pattern Matrix",
+    "loadings": "Second-Order Loadings",
+    "influence": "Varnex Influence",
+}
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def varnex_calc(calc, work, pattern, loadings, *options):
+    """varnex-calc on files named by the page's captions, as the page names its fields."""
+    (work / CAPTIONS["pattern"]).write_text(pattern)
+    (work / CAPTIONS["loadings"]).write_text(loadings)
+    return subprocess.run([calc, "--variables", "15", "--factors", "5", "--pattern", CAPTIONS["pattern"],
+                           "--loadings", CAPTIONS["loadings"], *options], cwd=work, capture_output=True)
+
+
+def value(browser, element_id):
+    return browser.evaluate(f"document.getElementById({json.dumps(element_id)}).value")
+
+
+def replace_text(browser, element_id, text):
+    """Selects the field's text and pastes over it."""
+    browser.click(f"#{element_id}")
+    browser.evaluate(f"document.getElementById({json.dumps(element_id)}).select()")
+    browser.insert_text(text)
+
+
+def screenshot(browser, path, dark):
+    browser.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}])
+    height = browser.evaluate("document.documentElement.scrollHeight")
+    browser.send("Emulation.setDeviceMetricsOverride", width=1280, height=height, deviceScaleFactor=1, mobile=False)
+    path.write_bytes(base64.b64decode(browser.send("Page.captureScreenshot", format="png")["data"]))
+    browser.send("Emulation.clearDeviceMetricsOverride")
+
+
+def main():
+    try:
+        run()
+    except (RuntimeError, TimeoutError, OSError) as error:
+        check(False, f"the test stopped: {error}")
+    print(f"{0 if failures else 1} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+def run():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page", type=Path)
+    parser.add_argument("calc")
+    parser.add_argument("example", type=Path)
+    parser.add_argument("--screenshots", type=Path)
+    arguments = parser.parse_args()
+    page = arguments.page.resolve()
+    calc = str(Path(arguments.calc).resolve())
+    pattern = (arguments.example / "pattern.txt").read_text()
+    loadings = (arguments.example / "loadings.txt").read_text()
+
+    check(page.stat().st_size < 400 * 1024, f"the page is {page.stat().st_size} bytes, not under 400 KB")
+    with tempfile.TemporaryDirectory() as folder, Browser() as browser:
+        work = Path(folder)
+        browser.send("Page.enable")
+        browser.send("Network.enable")
+        browser.send("Runtime.enable")
+        browser.send("Browser.setDownloadBehavior", behavior="allowAndName", downloadPath=str(work), eventsEnabled=True)
+        browser.send("Page.navigate", url=page.as_uri())
+        browser.wait_until("document.documentElement.dataset.ready === 'true'")
+
+        # Every control is named by its label, with the calculator's captions; messages are announced.
+        labels = browser.evaluate("Object.fromEntries([...document.querySelectorAll('input, textarea, select')]"
+                                  ".map(c => [c.id, c.labels.length ? c.labels[0].textContent : null]))")
+        check(all(labels.values()), f"a control without a label: {labels}")
+        for element_id, caption in CAPTIONS.items():
+            check(labels.get(element_id) == caption, f"the label of {element_id} is {labels.get(element_id)!r}")
+        check(browser.evaluate("document.getElementById('calculate').textContent") == "Calculate", "the button's text")
+        check(browser.evaluate("document.getElementById('message').getAttribute('role')") == "alert",
+              "messages are not announced")
+        check("default-src 'none'" in browser.evaluate(
+            "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content ?? ''"),
+              "no policy forbids requests")
+
+        # The counts typed (a letter is refused as in the calculator), the matrices pasted, Enter.
+        browser.click("#variables")
+        browser.type_text("1x5")
+        check(value(browser, "variables") == "15", f"the count field took {value(browser, 'variables')!r}")
+        browser.press("Tab", key_code=9)
+        check(browser.evaluate("document.activeElement.id") == "factors", "Tab does not lead to the factors' count")
+        browser.type_text("5")
+        for element_id, text in (("pattern", pattern), ("loadings", loadings)):
+            browser.click(f"#{element_id}")
+            browser.insert_text(text)
+        browser.click("#factors")
+        browser.press("Enter", key_code=13, text="\r")
+        expected = varnex_calc(calc, work, pattern, loadings).stdout.decode()
+        check(value(browser, "influence") == expected, f"the influences are {value(browser, 'influence')!r}")
+        check(len(expected.split()) == 15, "varnex-calc printed no 15 values")
+
+        # A wrong entry: the message as varnex-calc gives it, the field focused, the entry selected.
+        wrong = pattern.replace(".74\t.00", ".74\tO.00", 1)
+        replace_text(browser, "pattern", wrong)
+        browser.click("#calculate")
+        browser.wait_until("document.getElementById('message').textContent !== ''")
+        expected_message = varnex_calc(calc, work, wrong, loadings).stderr.decode().strip().removeprefix("varnex-calc: ")
+        shown = browser.evaluate("document.getElementById('message').textContent")
+        check(shown == expected_message, f"the message is {shown!r}, not {expected_message!r}")
+        check(browser.evaluate("document.activeElement.id") == "pattern", "the pattern's field has no focus")
+        selection = browser.evaluate("(() => { const p = document.getElementById('pattern');"
+                                     "return p.value.substring(p.selectionStart, p.selectionEnd); })()")
+        check(selection == "O.00", f"the selection is {selection!r}, not the wrong entry")
+
+        # Corrected, calculated by the button, and the report downloaded: varnex-calc's bytes.
+        replace_text(browser, "pattern", pattern)
+        browser.click("#calculate")
+        browser.wait_until("!document.getElementById('solution').hidden && document.getElementById('message').textContent === ''")
+        check(browser.evaluate("document.querySelectorAll('#tables table').length") == 3, "the solution's tables")
+        browser.click("#download-report")
+        begun = browser.wait_for_event("Browser.downloadWillBegin")
+        browser.wait_for_event("Browser.downloadProgress",
+                               lambda event: event["guid"] == begun["guid"] and event["state"] == "completed")
+        check(begun["suggestedFilename"] == "varnex-report.html", f"the report is named {begun['suggestedFilename']}")
+        report = varnex_calc(calc, work, pattern, loadings, "--report", "-").stdout
+        check((work / begun["guid"]).read_bytes() == report, "the downloaded report differs from varnex-calc's")
+
+        if arguments.screenshots:
+            screenshot(browser, arguments.screenshots / "page-light.png", dark=False)
+            screenshot(browser, arguments.screenshots / "page-dark.png", dark=True)
+        browser.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "dark"}])
+        check(browser.evaluate("getComputedStyle(document.body).backgroundColor") != "rgb(250, 250, 250)",
+              "the page ignores a dark colour scheme")
+
+        # Nothing requested but the page itself and the downloaded report (a blob of the page's own).
+        requested = [event["params"]["request"]["url"] for event in browser.events
+                     if event.get("method") == "Network.requestWillBeSent"]
+        foreign = [url for url in requested if url != page.as_uri() and not url.startswith(("blob:", "data:"))]
+        check(not foreign, f"the page requested {foreign}")
+        errors = [event["params"] for event in browser.events if event.get("method") == "Runtime.exceptionThrown"]
+        check(not errors, f"the page's script failed: {errors}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
