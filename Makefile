@@ -41,7 +41,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test build web web-build sanitize-test fuzz fixtures bench bench-build bench-input package package-test windows-resource-check \
+.PHONY: run test build web web-build sanitize-test fuzz fixtures bench bench-build bench-input bench-page package package-test windows-resource-check \
         screenshots clean
 
 run:
@@ -139,6 +139,11 @@ bench-build:
 
 bench: bench-build
 	./$(BUILD)/bench/varnex_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# How soon the page is ready for input, beside a blank page of the same size (bench/README.md).
+bench-page: web
+	$(call install_missing,chromium python3-websocket)
+	/usr/bin/python3 bench/page_ready.py $(WEB_BUILD)/varnex.html
 
 # varnex-calc refusing wrong-shape texts of 12 to 200 MB, beside wc -w (bench/README.md).
 bench-input: bench-build

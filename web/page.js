@@ -219,6 +219,7 @@ VarnexModule().then((module) => {
   byId('calculate').disabled = false;
   byId('estimate').disabled = false;
   document.documentElement.dataset.ready = 'true';
+  performance.mark('varnex-ready'); // for the benchmark of the page's start
 }, () => {
   say('This browser cannot run the calculation: it needs WebAssembly with exceptions '
       + '(Chrome or Edge 95, Firefox 100, Safari 15.2 or later).');
