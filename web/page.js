@@ -197,6 +197,31 @@ for (const count of [fields.variables, fields.factors]) {
       event.preventDefault();
   });
 }
+// A matrix field refuses, as the calculator's do, a paste or a drop far larger than any matrix, so
+// that a wrong clipboard cannot stall the page.
+const maxInsertedCharacters = 1 << 20;
+const maxLineCharacters = 1 << 16;
+function refusedInsertion(text) {
+  if (text.length > maxInsertedCharacters)
+    return `This text is too large for a matrix field: ${text.length} characters, where a field takes at most `
+      + `${maxInsertedCharacters} (99 rows of 10 numbers need a few thousand).`;
+  const longest = text.split(/\r\n|[\r\n\u2028\u2029]/).reduce((most, line) => Math.max(most, line.length), 0);
+  if (longest > maxLineCharacters)
+    return `This text has a line of ${longest} characters, where a matrix field takes lines of at most `
+      + `${maxLineCharacters} (a row of 10 numbers with its label needs a few hundred).`;
+  return '';
+}
+for (const matrix of [fields.pattern, fields.loadings, fields.phi]) {
+  for (const [type, data] of [['paste', 'clipboardData'], ['drop', 'dataTransfer']]) {
+    matrix.addEventListener(type, (event) => {
+      const refusal = refusedInsertion(event[data]?.getData('text/plain') ?? '');
+      if (refusal) {
+        event.preventDefault();
+        say(refusal);
+      }
+    });
+  }
+}
 byId('calculator').addEventListener('submit', (event) => {
   event.preventDefault();
   calculate();

@@ -134,6 +134,12 @@ def run():
                                      "return p.value.substring(p.selectionStart, p.selectionEnd); })()")
         check(selection == "O.00", f"the selection is {selection!r}, not the wrong entry")
 
+        # A paste with a line longer than any row is refused, as in the calculator.
+        browser.evaluate("(() => { const data = new DataTransfer(); data.setData('text/plain', '1 '.repeat(40000));"
+                         "document.getElementById('pattern').dispatchEvent("
+                         "new ClipboardEvent('paste', {clipboardData: data, cancelable: true})); })()")
+        browser.wait_until("document.getElementById('message').textContent.startsWith('This text has a line of 80000')")
+
         # Corrected, calculated by the button, and the report downloaded: varnex-calc's bytes.
         replace_text(browser, "pattern", pattern)
         browser.click("#calculate")
