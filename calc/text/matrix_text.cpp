@@ -532,8 +532,10 @@ private:
                                                            [](const LineFacts &f) { return f.role == Role::Summary; });
             if (!adjacent || line(*previous).layout != line(i).layout) {
                 TableBlock block;
+                // The header over the rows, across rules and a summary line between ("Sum" printed
+                // under the header): the columns are still the header's.
                 std::size_t above = i;
-                while (above > 0 && line(above - 1).layout == LineLayout::Rule)
+                while (above > 0 && (line(above - 1).layout == LineLayout::Rule || m_facts[above - 1].role == Role::Summary))
                     --above;
                 if (above > 0 && !m_facts[above - 1].hidden
                     && (m_facts[above - 1].role == Role::Text || m_facts[above - 1].role == Role::Header)) {

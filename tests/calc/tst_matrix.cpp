@@ -265,6 +265,11 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
                       "T2            0.61        0.52 0.48 1.1\n"
                       "T3                  0.80  0.70 0.30 1.0\n")
         << "RowColumnMismatch: Line 2, column 3 (MR2) is empty" + cutoff;
+    QTest::newRow("every loading hidden, a summary line under the header: h2 u2 com are no loadings")
+        << 2 << 3
+        << QByteArray("Loadings:\n  MR1  MR2  MR3  h2    u2    com  \nSum 1.80 1.60 1.20\n"
+                      "1                 0.35  0.81  0.81\n2                 0.81  0.81  0.81\n")
+        << "RowColumnMismatch: Line 4, column 1 (MR1) is empty" + cutoff;
     QTest::newRow("rows named Item 1, Item 2 and a blank")
         << 2 << 2 << QByteArray("        MR1    MR2\nItem 1        -0.405\nItem 2  0.620  0.100\n")
         << "RowColumnMismatch: Line 2, column 2 (MR1) is empty" + cutoff;
