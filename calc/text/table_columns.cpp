@@ -421,6 +421,17 @@ private:
             skip += 1;
         else if (header.cellCount != skip + *count)
             return;
+        // Rows padded as a printout pads them, whose columns a lost or doubled blank has pushed
+        // together, are named by count only where each name still stands over its entries: a
+        // number beside its name may be a row's number glued to its value.
+        if (line(*m_block.headerLine).layout == LineLayout::Spaced && padded())
+            for (const PlacedRow &row : m_block.rows)
+                for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                    const Cell &name = cell(cellIndex(header, c + skip));
+                    const Cell &entry = cell(*row.cells[c]);
+                    if (!(entry.column < name.endColumn + 1 && name.column < entry.endColumn))
+                        return;
+                }
         for (std::size_t k = skip; k < header.cellCount; ++k)
             m_block.columns[k - skip].name = textOf(cell(cellIndex(header, k)));
         m_block.named = true;

@@ -270,6 +270,12 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << QByteArray("Loadings:\n  MR1  MR2  MR3  h2    u2    com  \nSum 1.80 1.60 1.20\n"
                       "1                 0.35  0.81  0.81\n2                 0.81  0.81  0.81\n")
         << "RowColumnMismatch: Line 4, column 1 (MR1) is empty" + cutoff;
+    QTest::newRow("every loading hidden, a row's number glued to its value: no name stands over 2, 3, 4")
+        << 4 << 1
+        << QByteArray("    MR1   h2   u2  com\n10.500 0.67 0.67 0.67\n2       0.67 0.67 0.67\n"
+                      "3       0.66 0.67 0.12\n4       0.67 0.17 0.67\n")
+        << "RowColumnMismatch: Line 1 names columns of statistics (such as h2, u2, com) that do not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without them.";
     QTest::newRow("rows named Item 1, Item 2 and a blank")
         << 2 << 2 << QByteArray("        MR1    MR2\nItem 1        -0.405\nItem 2  0.620  0.100\n")
         << "RowColumnMismatch: Line 2, column 2 (MR1) is empty" + cutoff;
