@@ -106,7 +106,14 @@ function check(engine) {
     if (testCase.phi === undefined)
       expectEqual(testCase, 'the report', result.solution.report, varnexCalc(testCase, '--report', '-').stdout);
   }
-  console.log(`${cases.length - failed} passed, ${failed} failed`);
+  // The counts, in the calculator's words (varnex-calc names its options instead).
+  const counts = { ok: { variables: '15', factors: '5' }, 'Variables must range from 4-99': { variables: '3', factors: '5' },
+                   'Factors must range from 2-10': { variables: '15', factors: '11' } };
+  for (const [expected, given] of Object.entries(counts)) {
+    const checked = engine.checkCounts(given.variables, given.factors);
+    expectEqual({ name: `counts ${given.variables} and ${given.factors}` }, 'the check', checked.ok ? 'ok' : checked.message, expected);
+  }
+  console.log(`${cases.length + Object.keys(counts).length - failed} passed, ${failed} failed`);
   return failed ? 1 : 0;
 }
 
