@@ -17,11 +17,17 @@ let engine = null;
 let estimate = null; // the loadings last estimated from factor correlations, and their notes
 let downloads = null; // the report and the CSV table of the solution shown
 
+let messagesSaid = 0;
 function say(text) {
-  // Emptied first, so that the same message given twice is announced twice.
+  // Emptied first, so that the same message given twice is announced twice; a later message (or
+  // none) wins over one still waiting for its frame.
+  const said = ++messagesSaid;
   message.textContent = '';
   if (text)
-    requestAnimationFrame(() => { message.textContent = text; });
+    requestAnimationFrame(() => {
+      if (said === messagesSaid)
+        message.textContent = text;
+    });
 }
 
 // A failure names its field and, where it can, the stretch of the text at fault: that field gets
@@ -100,7 +106,9 @@ function showSolution(result) {
   notes.replaceChildren();
   if (!result.solution) {
     noSolution.hidden = false;
-    noSolution.textContent = 'No hierarchical solution: ' + result.noSolutionMessage;
+    // What was set aside in reading is said here, having no solution's notes to go into.
+    noSolution.textContent = ['No hierarchical solution: ' + result.noSolutionMessage,
+                              ...result.readingNotes.map((note) => 'Note: ' + note)].join('\n');
     byId('solution-body').hidden = true;
     downloads = null;
     return;
