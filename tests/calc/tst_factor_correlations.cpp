@@ -4,10 +4,9 @@
 // conventions, the checks of Phi and the correlations that have no solution.
 
 #include "calc/solve/factor_correlations.h"
+#include "fixtures/fixture_files.h"
 #include "fixtures/matrix_failure.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 class TestFactorCorrelations : public QObject {
@@ -24,14 +23,6 @@ private slots:
 };
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
 
 FactorCorrelations read(const QByteArray &text, std::int64_t factors)
 {
@@ -53,16 +44,7 @@ SecondOrderEstimate estimate(const QByteArray &text, std::int64_t factors, Estim
 
 void TestFactorCorrelations::matchesTheIndependentComputation_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("expected");
-
-    const QDir folder(VARNEX_FIXTURES_DIR "/factor_correlations");
-    const QStringList names = folder.entryList({"*.expected"}, QDir::Files, QDir::Name);
-    QCOMPARE(names.size(), 5);
-    for (const QString &name : names) {
-        const QString base = name.chopped(int(strlen(".expected")));
-        QTest::newRow(qPrintable(base)) << contents(folder.filePath(base + ".txt")) << contents(folder.filePath(name));
-    }
+    QCOMPARE(addFixturePairs("factor_correlations"), 5);
 }
 
 void TestFactorCorrelations::matchesTheIndependentComputation()

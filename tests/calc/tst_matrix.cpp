@@ -2,9 +2,9 @@
 #include "calc/text/matrix.h"
 #include "calc/text/matrix_text.h"
 #include "calc/text/number_format.h"
+#include "fixtures/fixture_files.h"
 #include "fixtures/matrix_failure.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <charconv>
@@ -28,10 +28,7 @@ Values valuesOf(const Matrix &m)
 // A text copied from a statistics program or a spreadsheet, in tests/fixtures/pastes.
 QByteArray paste(const char *name)
 {
-    QFile file(QString(VARNEX_FIXTURES_DIR "/pastes/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read the fixture %s", name);
-    return file.readAll();
+    return fixtureFile(QStringLiteral("pastes/") + name);
 }
 
 } // namespace

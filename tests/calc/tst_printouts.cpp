@@ -4,9 +4,8 @@
 
 #include "calc/text/matrix_errors.h"
 #include "calc/text/matrix_text.h"
+#include "fixtures/fixture_files.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 class TestPrintouts : public QObject {
@@ -17,30 +16,9 @@ private slots:
     void readsOrRefusesAsPrinted();
 };
 
-namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-} // namespace
-
 void TestPrintouts::readsOrRefusesAsPrinted_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("expected");
-
-    const QDir folder(VARNEX_FIXTURES_DIR "/printouts");
-    const QStringList names = folder.entryList({"*.expected"}, QDir::Files, QDir::Name);
-    QVERIFY(names.size() >= 20);
-    for (const QString &name : names) {
-        const QString base = name.chopped(int(strlen(".expected")));
-        QTest::newRow(qPrintable(base)) << contents(folder.filePath(base + ".txt")) << contents(folder.filePath(name));
-    }
+    QVERIFY(addFixturePairs("printouts") >= 20);
 }
 
 void TestPrintouts::readsOrRefusesAsPrinted()
