@@ -68,6 +68,8 @@ windows_named() {
 count_named() { windows_named "$1" | wc -l; }
 is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG'; }
 width_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+height_of() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p'; }
+dialog_over() { local w; w=$(xdotool getactivewindow); [ "$w" != "$1" ] && is_dialog "$w"; }
 
 # Waits up to ten seconds for a visible window whose title matches and whose width is as given
 # (any width where it is empty).
@@ -138,6 +140,30 @@ calculate_worked_example() {
     click_at "$c" $FMATRIX
     set_clipboard "$EXAMPLE/loadings.txt"; press ctrl+v
     click_at "$c" $CALCULATE
+}
+
+# Opens the Hierarchical Solution window from the result's context menu; its id goes to SOLUTION.
+open_hierarchical_solution() {
+    local c=$1
+    xdotool mousemove --window "$c" ${SMATRIX% *} $((${SMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
+    press Down Return
+    SOLUTION=$(wait_for_window '^Hierarchical Solution$' 1100) || { fail "no Hierarchical Solution window"; return 1; }
+}
+
+# Pastes a file into the pattern field, which holds ".83": a message box refuses the paste (a
+# clipboard of tens of megabytes takes a while to arrive), and the field keeps its text.
+paste_is_refused() {
+    local c=$1 file=$2
+    click_at "$c" $PMATRIX
+    xdotool type --delay 60 ".83"
+    set_clipboard "$file"
+    press ctrl+v
+    for _ in $(seq 100); do dialog_over "$c" && break; sleep 0.2; done
+    check "a message box refuses the paste" dialog_over "$c"
+    press Return
+    check "the message box is gone" eventually test "$(xdotool getactivewindow)" = "$c"
+    press ctrl+a ctrl+c
+    check "the field keeps its text" [ "$(clipboard)" = ".83" ]
 }
 
 run() {
@@ -308,21 +334,7 @@ huge_paste_is_refused() {
     start_to_calculator || return
     local c=$CALC
     head -c 30000000 /dev/zero | tr '\0' '7' | fold -w 60 >"$WORK/huge.txt"
-    click_at "$c" $PMATRIX
-    xdotool type --delay 60 ".83"
-    set_clipboard "$WORK/huge.txt"
-    press ctrl+v
-    local box=""
-    for _ in $(seq 100); do
-        box=$(xdotool getactivewindow)
-        [ "$box" != "$c" ] && is_dialog "$box" && break
-        sleep 0.2
-    done
-    check "a message box refuses the paste" is_dialog "$box"
-    press Return
-    check "the message box is gone" [ "$(xdotool getactivewindow)" = "$c" ]
-    press ctrl+a ctrl+c
-    check "the field keeps its text" [ "$(clipboard)" = ".83" ]
+    paste_is_refused "$c" "$WORK/huge.txt"
     press ctrl+q
     expect_exit 0
 }
@@ -334,13 +346,11 @@ hierarchical_solution() {
     local c=$CALC
     wait_out_splash_timer
     calculate_worked_example "$c"
-    xdotool mousemove --window "$c" ${SMATRIX% *} $((${SMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
-    press Down Return
-    local h; h=$(wait_for_window '^Hierarchical Solution$' 1100) || { fail "no Hierarchical Solution window"; return; }
+    open_hierarchical_solution "$c" || return
+    local h=$SOLUTION
     check "the window is in front" [ "$(xdotool getactivewindow)" = "$h" ]
     # Copy Table, the first button at the bottom left.
-    local height; height=$(xdotool getwindowgeometry "$h" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-    xdotool mousemove --window "$h" 50 $((height - 22)) click 1; sleep 0.3
+    xdotool mousemove --window "$h" 50 $(($(height_of "$h") - 22)) click 1; sleep 0.3
     check "Copy Table copied the table" grep -q $'^V1\t0.7055\t0.437229630743389\t0\t0\t0\t0\t0.6889\t0.3111\t0.7225\tF1$' <(clipboard)
     check "with the factors' block" grep -q $'^PUC\t0.828571428571429$' <(clipboard)
     [ -n "${SCREENSHOTS:-}" ] && import -window "$h" "$SCREENSHOTS/hierarchical-solution-window.png"
@@ -396,9 +406,7 @@ pasted_markup_is_text() {
     click_at "$c" $FMATRIX
     set_clipboard "$WORK/two.txt"; press ctrl+v
     click_at "$c" $CALCULATE
-    local box=""
-    box_in_front() { box=$(xdotool getactivewindow); [ "$box" != "$c" ] && is_dialog "$box"; }
-    check "the message box comes up" eventually box_in_front
+    check "the message box comes up" eventually dialog_over "$c"
     press Return
     check "the box is gone" eventually test "$(xdotool getactivewindow)" = "$c"
     press ctrl+q
@@ -410,16 +418,7 @@ long_line_is_refused() {
     start_to_calculator || return
     local c=$CALC
     head -c 1000000 /dev/zero | tr '\0' '7' >"$WORK/line.txt"
-    click_at "$c" $PMATRIX
-    xdotool type --delay 60 ".83"
-    set_clipboard "$WORK/line.txt"
-    press ctrl+v
-    local box=""
-    box_in_front() { box=$(xdotool getactivewindow); [ "$box" != "$c" ] && is_dialog "$box"; }
-    check "a message box refuses the paste" eventually box_in_front
-    press Return
-    press ctrl+a ctrl+c
-    check "the field keeps its text" [ "$(clipboard)" = ".83" ]
+    paste_is_refused "$c" "$WORK/line.txt"
     press ctrl+q
     expect_exit 0
 }
@@ -431,17 +430,13 @@ save_asks_before_replacing() {
     local c=$CALC
     wait_out_splash_timer
     calculate_worked_example "$c"
-    xdotool mousemove --window "$c" ${SMATRIX% *} $((${SMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
-    press Down Return
-    local h; h=$(wait_for_window '^Hierarchical Solution$' 1100) || { fail "no Hierarchical Solution window"; return; }
+    open_hierarchical_solution "$c" || return
+    local h=$SOLUTION
     echo old >"$WORK/results.csv"
-    local height; height=$(xdotool getwindowgeometry "$h" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-    xdotool mousemove --window "$h" 150 $((height - 22)) click 1
+    xdotool mousemove --window "$h" 150 $(($(height_of "$h") - 22)) click 1
     local dialog; dialog=$(wait_for_window '^Save CSV$' '') || { fail "no save dialog"; return; }
     press ctrl+a; xdotool type --delay 30 "$WORK/results"; press Return
-    local question=""
-    asked() { question=$(xdotool getactivewindow); [ "$question" != "$dialog" ] && is_dialog "$question"; }
-    check "the dialog asks before replacing results.csv" eventually asked
+    check "the dialog asks before replacing results.csv" eventually dialog_over "$dialog"
     [ -n "${SCREENSHOTS:-}" ] && import -window root "$SCREENSHOTS/save-question.png"
     press alt+y
     written() { head -c 11 "$WORK/results.csv" | grep -q '^Variable,g,'; }
