@@ -131,16 +131,22 @@ start_to_calculator() {
 # from then on the About box has no time limit. Scenarios about which window is in front wait for it.
 wait_out_splash_timer() { sleep 4; }
 
-# Types the counts, pastes the two matrices of the worked example and presses Calculate.
-calculate_worked_example() {
+# Types the two counts and pastes the pattern matrix from a file.
+enter_pattern() { # variables, factors, the pattern's file
+    xdotool type --delay 60 "$1"; press Tab
+    xdotool type --delay 60 "$2"; press Tab
+    set_clipboard "$3"; press ctrl+v
+}
+
+# Enters the counts and both matrices from files and presses Calculate.
+calculate() { # window, variables, factors, the pattern's file, the loadings' file
     local c=$1
-    xdotool type --delay 60 "15"; press Tab
-    xdotool type --delay 60 "5"; press Tab
-    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
+    enter_pattern "$2" "$3" "$4"
     click_at "$c" $FMATRIX
-    set_clipboard "$EXAMPLE/loadings.txt"; press ctrl+v
+    set_clipboard "$5"; press ctrl+v
     click_at "$c" $CALCULATE
 }
+calculate_worked_example() { calculate "$1" 15 5 "$EXAMPLE/pattern.txt" "$EXAMPLE/loadings.txt"; }
 
 # Opens the Hierarchical Solution window from the result's context menu; its id goes to SOLUTION.
 open_hierarchical_solution() {
@@ -367,12 +373,7 @@ printouts_from_r() {
     start_to_calculator || return
     local c=$CALC
     local printouts; printouts=$(realpath "$(dirname "$0")/../fixtures/printouts")
-    xdotool type --delay 60 "9"; press Tab
-    xdotool type --delay 60 "3"; press Tab
-    set_clipboard "$printouts/psych_fa_full.txt"; press ctrl+v
-    click_at "$c" $FMATRIX
-    set_clipboard "$EXAMPLE/printout_loadings.txt"; press ctrl+v
-    click_at "$c" $CALCULATE
+    calculate "$c" 9 3 "$printouts/psych_fa_full.txt" "$EXAMPLE/printout_loadings.txt"
     click_at "$c" $SMATRIX
     press ctrl+a ctrl+c
     check "the printout's loadings give the influences" [ "$(clipboard)" = "$(cat "$EXAMPLE/printout_result.txt")" ]
@@ -400,12 +401,7 @@ pasted_markup_is_text() {
     mkfifo "$WORK/pipe"
     printf '<img src=%s> .5\nV2 .4 .3\nV3 .1 .1\nV4 .2 .2\n' "$WORK/pipe" >"$WORK/markup.txt"
     printf '.5\n.5\n' >"$WORK/two.txt"
-    xdotool type --delay 60 "4"; press Tab
-    xdotool type --delay 60 "2"; press Tab
-    set_clipboard "$WORK/markup.txt"; press ctrl+v
-    click_at "$c" $FMATRIX
-    set_clipboard "$WORK/two.txt"; press ctrl+v
-    click_at "$c" $CALCULATE
+    calculate "$c" 4 2 "$WORK/markup.txt" "$WORK/two.txt"
     check "the message box comes up" eventually dialog_over "$c"
     press Return
     check "the box is gone" eventually test "$(xdotool getactivewindow)" = "$c"
@@ -452,9 +448,7 @@ loadings_from_factor_correlations() {
     start_to_calculator || return
     local c=$CALC
     wait_out_splash_timer
-    xdotool type --delay 60 "15"; press Tab
-    xdotool type --delay 60 "5"; press Tab
-    set_clipboard "$EXAMPLE/pattern.txt"; press ctrl+v
+    enter_pattern 15 5 "$EXAMPLE/pattern.txt"
     xdotool mousemove --window "$c" ${FMATRIX% *} $((${FMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
     press Down Return
     local w; w=$(wait_for_window '^Loadings from Factor Correlations$' '') || { fail "no window for the factor correlations"; return; }
