@@ -3,6 +3,7 @@
 #include "calc/text/matrix_errors.h"
 
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -44,4 +45,28 @@ inline std::optional<double> constructReplicability(const std::vector<double> &l
             terms = checkedFinite(terms + square / (1 - square));
     }
     return unit ? 1.0 : terms / (1 + terms);
+}
+
+// The lower triangle L of the Cholesky factor of a symmetric n by n matrix (row by row), or none
+// when a pivot is not above `smallestPivot`: the matrix is not positive definite, or singular
+// within rounding.
+inline std::optional<std::vector<double>> choleskyFactor(const std::vector<double> &matrix, std::size_t n,
+                                                         double smallestPivot)
+{
+    std::vector<double> l(n * n, 0.0);
+    for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t c = 0; c <= r; ++c) {
+            double sum = matrix[r * n + c];
+            for (std::size_t k = 0; k < c; ++k)
+                sum -= l[r * n + k] * l[c * n + k];
+            if (r == c) {
+                if (!(sum > smallestPivot))
+                    return std::nullopt;
+                l[r * n + r] = std::sqrt(sum);
+            } else {
+                l[r * n + c] = sum / l[c * n + c];
+            }
+        }
+    }
+    return l;
 }

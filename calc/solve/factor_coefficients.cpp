@@ -27,30 +27,6 @@ std::optional<std::int64_t> assignedFactor(const Matrix &pattern, std::int64_t v
     return factor;
 }
 
-// The lower triangle L of the Cholesky factor of a symmetric matrix (n by n, row by row), or
-// nothing when the matrix is not positive definite.
-std::optional<std::vector<double>> cholesky(const std::vector<double> &matrix, std::size_t n)
-{
-    // A pivot this small relative to the unit diagonal counts as zero: the matrix is singular.
-    constexpr double kSmallestPivot = 1e-12;
-    std::vector<double> l(n * n, 0.0);
-    for (std::size_t r = 0; r < n; ++r) {
-        for (std::size_t c = 0; c <= r; ++c) {
-            double sum = matrix[r * n + c];
-            for (std::size_t k = 0; k < c; ++k)
-                sum -= l[r * n + k] * l[c * n + k];
-            if (r == c) {
-                if (!(sum > kSmallestPivot))
-                    return std::nullopt;
-                l[r * n + r] = std::sqrt(sum);
-            } else {
-                l[r * n + c] = sum / l[c * n + c];
-            }
-        }
-    }
-    return l;
-}
-
 // sqrt(lambda' Sigma^-1 lambda) with Sigma = L L': the norm of L^-1 lambda.
 double determinacy(const std::vector<double> &l, std::size_t n, const std::vector<double> &lambda)
 {
@@ -97,7 +73,8 @@ void addFactorCoefficients(const Matrix &pattern, const Matrix &loadings, Schmid
             sigma[i * n + k] = checkedFinite(value + (i == k ? solution.uniqueness[i] : 0.0));
         }
     }
-    const auto factor = cholesky(sigma, n);
+    // A pivot this small relative to the unit diagonal counts as zero: the matrix is singular.
+    const auto factor = choleskyFactor(sigma, n, 1e-12);
     if (!factor)
         solution.notes.push_back("The correlation matrix the loadings imply is not positive definite (a Heywood "
                                  "case), so the factor determinacies (FD) are left empty.");

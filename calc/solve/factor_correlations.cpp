@@ -1,5 +1,6 @@
 #include "calc/solve/factor_correlations.h"
 
+#include "calc/solve/arithmetic.h"
 #include "calc/text/matrix_text.h"
 #include "calc/text/number_format.h"
 
@@ -239,23 +240,13 @@ Objective maximumLikelihood(const FactorCorrelations &phi)
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < n; ++j)
                 sigma[i * n + j] = i == j ? 1 : l[i] * l[j];
-        Vector chol(n * n, 0.0);
+        const auto factor = choleskyFactor(sigma, n, 1e-14);
+        if (!factor)
+            return std::nullopt;
+        const Vector &chol = *factor;
         double logDeterminant = 0;
-        for (std::size_t r = 0; r < n; ++r) {
-            for (std::size_t c = 0; c <= r; ++c) {
-                double sum = sigma[r * n + c];
-                for (std::size_t k = 0; k < c; ++k)
-                    sum -= chol[r * n + k] * chol[c * n + k];
-                if (r == c) {
-                    if (!(sum > 1e-14))
-                        return std::nullopt;
-                    chol[r * n + r] = std::sqrt(sum);
-                    logDeterminant += std::log(sum);
-                } else {
-                    chol[r * n + c] = sum / chol[c * n + c];
-                }
-            }
-        }
+        for (std::size_t r = 0; r < n; ++r)
+            logDeterminant += 2 * std::log(chol[r * n + r]);
         Vector inverse(n * n);
         for (std::size_t col = 0; col < n; ++col) {
             Vector y(n);
