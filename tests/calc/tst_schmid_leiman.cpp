@@ -273,14 +273,19 @@ void TestSchmidLeiman::factorCoefficientsAtTheirBounds()
     QCOMPARE(determined.groupFactors[0].determinacy, std::optional(1.0));
     QVERIFY2(!notesOf(determined).join(' ').contains("Heywood"), qPrintable(notesOf(determined).join('\n')));
 
-    // Two variables alike with a uniqueness of 1.6e-14: the implied correlation matrix is singular
-    // within rounding (its second Cholesky pivot about 3e-14), so not positive definite.
-    const auto singular = std::get<SchmidLeimanSolution>(
-        solve("0.6 0.79999999999999;0.6 0.79999999999999;.5 0;0 .5", "0 0"));
-    QVERIFY(!singular.generalFactor.determinacy);
-    QVERIFY(!singular.groupFactors[0].determinacy && !singular.groupFactors[1].determinacy);
-    QVERIFY(notesOf(singular).contains("The correlation matrix the loadings imply is not positive definite (a "
-                                       "Heywood case), so the factor determinacies (FD) are left empty."));
+    // Two variables alike with a uniqueness of 1.6e-14, taken as 0: the implied correlation matrix
+    // is singular (its second Cholesky pivot comes out -1.1e-16), so not positive definite. Three
+    // variables with h2 of 1 on two factors make it singular too, where the pivot's rounding residue
+    // is positive (1.7e-16): it counts as zero all the same.
+    for (const QByteArray &pattern : {QByteArray("0.6 0.79999999999999;0.6 0.79999999999999;.5 0;0 .5"),
+                                      QByteArray(".99498743710662 .1;.28 0;.59 .8074032449773781;.8 .5999999999999999")}) {
+        const auto singular = std::get<SchmidLeimanSolution>(solve(pattern, "0 0"));
+        QVERIFY(!singular.generalFactor.determinacy);
+        QVERIFY(!singular.groupFactors[0].determinacy && !singular.groupFactors[1].determinacy);
+        QVERIFY2(notesOf(singular).contains("The correlation matrix the loadings imply is not positive definite (a "
+                                            "Heywood case), so the factor determinacies (FD) are left empty."),
+                 pattern.constData());
+    }
 }
 
 void TestSchmidLeiman::labelsStayTextInSpreadsheets_data()
