@@ -58,24 +58,17 @@ void symmetricEigen(Vector matrix, std::size_t n, Vector &values, Vector &vector
                 const double t = (theta >= 0 ? 1 : -1) / (std::abs(theta) + std::sqrt(theta * theta + 1));
                 const double c = 1 / std::sqrt(t * t + 1);
                 const double s = t * c;
-                for (std::size_t k = 0; k < n; ++k) {
-                    const double akp = matrix[k * n + p];
-                    const double akq = matrix[k * n + q];
-                    matrix[k * n + p] = c * akp - s * akq;
-                    matrix[k * n + q] = s * akp + c * akq;
-                }
-                for (std::size_t k = 0; k < n; ++k) {
-                    const double apk = matrix[p * n + k];
-                    const double aqk = matrix[q * n + k];
-                    matrix[p * n + k] = c * apk - s * aqk;
-                    matrix[q * n + k] = s * apk + c * aqk;
-                }
-                for (std::size_t k = 0; k < n; ++k) {
-                    const double vkp = vectors[k * n + p];
-                    const double vkq = vectors[k * n + q];
-                    vectors[k * n + p] = c * vkp - s * vkq;
-                    vectors[k * n + q] = s * vkp + c * vkq;
-                }
+                const auto rotate = [c, s](double &x, double &y) {
+                    const double oldX = x;
+                    x = c * oldX - s * y;
+                    y = s * oldX + c * y;
+                };
+                for (std::size_t k = 0; k < n; ++k)
+                    rotate(matrix[k * n + p], matrix[k * n + q]);
+                for (std::size_t k = 0; k < n; ++k)
+                    rotate(matrix[p * n + k], matrix[q * n + k]);
+                for (std::size_t k = 0; k < n; ++k)
+                    rotate(vectors[k * n + p], vectors[k * n + q]);
             }
         }
     }
