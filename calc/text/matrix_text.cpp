@@ -621,11 +621,16 @@ private:
                      + "u2, com) that do not stand over the numbers of the rows below it: print the table again, or "
                      + "paste it without them.",
                  lineSpan(*block.headerLine));
-        // A number under no name of the header belongs to no column the header knows.
+        // A number under no name of the header belongs to no column the header knows: in a printout
+        // aligned with blanks, each number stands under its column's name, which is aligned as the
+        // numbers are (or ends just before them, over the place of their sign).
+        const auto underName = [&](const TableColumn &column, const Cell &c) {
+            return column.nameEnd == 0 || (c.column < column.nameEnd + 1 && column.nameBegin < c.endColumn);
+        };
         if (block.named)
             for (const PlacedRow &placed : block.rows)
                 for (std::size_t c = 0; c < block.columns.size(); ++c)
-                    if (block.columns[c].name.empty() && placed.cells[c])
+                    if (placed.cells[c] && (block.columns[c].name.empty() || !underName(block.columns[c], cell(*placed.cells[c]))))
                         fail("Line " + std::to_string(lineNumber(placed.cellLines[c])) + ", column "
                                  + std::to_string(c + 1 + (placed.labelCells.empty() ? 0 : 1)) + " holds "
                                  + quoted(m_text.substr(cell(*placed.cells[c]).offset, cell(*placed.cells[c]).length))

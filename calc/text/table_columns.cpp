@@ -173,15 +173,14 @@ private:
             const std::string_view name = textOf(c);
             std::size_t overlapping = 0;
             std::size_t at = 0;
+            for (std::size_t i = 0; i < columns.size() && overlapping == 0; ++i)
+                if (columns[i].begin < c.endColumn && c.column < columns[i].end)
+                    ++overlapping, at = i;
             // A loadings print aligns its names left, over the place of the values' sign: a name
-            // that ends just before a column names it.
-            for (const int reach : {0, 1}) {
-                for (std::size_t i = 0; i < columns.size() && overlapping == 0; ++i)
-                    if (columns[i].begin < c.endColumn + reach && c.column < columns[i].end)
-                        ++overlapping, at = i;
-                if (overlapping > 0 || reach == 1)
-                    break;
-            }
+            // that starts just before a column names it, though it be no wider than that place.
+            for (std::size_t i = 0; i < columns.size() && overlapping == 0; ++i)
+                if (columns[i].begin == c.column + 1)
+                    ++overlapping, at = i;
             for (std::size_t i = at + 1; i < columns.size() && overlapping > 0; ++i)
                 if (columns[i].begin < c.endColumn && c.column < columns[i].end)
                     ++overlapping;
@@ -191,8 +190,10 @@ private:
                 if (!columns[at].name.empty())
                     return Fit::Among;
                 columns[at].name = name;
+                columns[at].nameBegin = c.column;
+                columns[at].nameEnd = c.endColumn;
             } else if (c.column >= columns.front().begin) {
-                emptyColumns.push_back(TableColumn{name, c.column, c.endColumn});
+                emptyColumns.push_back(TableColumn{name, c.column, c.endColumn, c.column, c.endColumn});
             } else if (++leftOfData > 1) {
                 return Fit::Beside;
             }
@@ -417,7 +418,9 @@ private:
             return;
         const TextLine &header = line(*m_block.headerLine);
         std::size_t skip = m_block.headerWords;
-        if (header.cellCount == skip + *count + 1 && !m_block.rows.front().labelCells.empty())
+        // A corner name over the labels ("Variable"), unless words before the factors' numbers
+        // ("Factor" 1 2 3) stand there already: then every number names a factor.
+        if (header.cellCount == skip + *count + 1 && skip == 0 && !m_block.rows.front().labelCells.empty())
             skip += 1;
         else if (header.cellCount != skip + *count)
             return;

@@ -16,6 +16,8 @@ struct TableColumn {
     std::string_view name; // from the header; empty where there is none
     int begin = 0;         // the screen columns it covers (text aligned with blanks)
     int end = 0;
+    int nameBegin = 0; // the screen columns its name covers in a header aligned with blanks; 0 and 0
+    int nameEnd = 0;   // where the name has no place of its own (tabs, bars, names counted in order)
 };
 
 // A row of a block with its cells placed in the block's columns.

@@ -357,6 +357,13 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("a markdown row longer than its header")
         << 2 << 1 << QByteArray("||MR1|\n|:--|--:|\n|1|-0.480| |2||\n")
         << "RowColumnMismatch: Line 3, column 4 holds \"2\" under no name of the header on line 1.";
+    QTest::newRow("a row's number glued to its value, the first row's value hidden: 1 stands under no name")
+        << 2 << 1 << QByteArray("   MR1\n1     \n20.54\n")
+        << "RowColumnMismatch: Line 2, column 1 holds \"1\" under no name of the header on line 1.";
+    QTest::newRow("three factors numbered over two columns of rows numbered 1, 2: the 1 is no corner over the labels")
+        << 2 << 2 << QByteArray("Factor 1 2 3\n1     0.890 0.77\n2     0.850 0.77\n")
+        << "RowColumnMismatch: Line 1 (\"Factor 1 2 3\") numbers the factors' columns but does not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without that line.";
     QTest::newRow("the factors' numbers over nothing")
         << 2 << 3 << QByteArray("         MR1 MR2 MR3   h2   u2  com\nFactor 1 2 3\nVarAlong             0.17 0.09 0.28\n"
                                 "VarB                 0.17 0.92 0.90\n")
