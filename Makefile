@@ -8,6 +8,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
+FUZZ_SEED ?= 1
 
 # What each command needs, and nothing more: running needs the compiler, the build tools, Qt, the
 # fonts the layout is drawn for and the libraries that read and write numbers (headers only); the
@@ -84,7 +85,8 @@ web-build:
 sanitize-test:
 	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug CMAKE_ARGS=-DVARNEX_SANITIZE=ON
 
-# Each libFuzzer target for FUZZ_SECONDS, starting from the seeds in fuzz/corpus.
+# Each libFuzzer target for FUZZ_SECONDS, starting from the seeds in fuzz/corpus. The random seed is
+# fixed, so that what a run finds is found again by the same command; FUZZ_SEED=0 explores anew.
 fuzz:
 	$(call install_missing,$(FUZZ_PACKAGES))
 	@$(MAKE) --no-print-directory build BUILD=build-fuzz \
@@ -93,7 +95,7 @@ fuzz:
 	    rm -rf build-fuzz/corpus/$$target && mkdir -p build-fuzz/corpus/$$target && \
 	    cp fuzz/corpus/$$target/* build-fuzz/corpus/$$target/ && \
 	    echo "Fuzzing $$target for $(FUZZ_SECONDS) s" && \
-	    ./build-fuzz/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    ./build-fuzz/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -seed=$(FUZZ_SEED) -timeout=10 -rss_limit_mb=2048 \
 	        -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus/$$target \
 	        > build-fuzz/$$target.log 2>&1; status=$$?; \
 	    tail -n 8 build-fuzz/$$target.log; \
