@@ -176,8 +176,8 @@ private:
     // A text of nothing but its rows of numbers, all of one layout, as a program writes a large
     // matrix: read in one pass, without the analysis of a printout (which would find nothing else
     // in it). Nothing when the text is anything more: a label, a header, a line that could be the
-    // factors' numbers or the rows' numbers (a first entry "1"), an empty line among the rows, a
-    // line of another count.
+    // factors' numbers or the rows' numbers (a first entry "1", or the row's own number), an empty
+    // line among the rows, a line of another count.
     std::optional<MatrixText> readPlainRows() const
     {
         MatrixText result;
@@ -213,7 +213,7 @@ private:
                 double value = 0;
                 if (entry.empty() || (tabs && entry.find(' ') != std::string_view::npos)
                     || classifyEntry(entry, value) != EntryKind::Number || ++count > m_columns
-                    || (count == 1 && entry == "1"))
+                    || (count == 1 && entry == std::to_string(rows + 1)))
                     return std::nullopt;
                 result.values.push_back(value);
             }
@@ -811,6 +811,7 @@ private:
         refuseNumberTakenFromLabel(rows);
         refuseRepeatedLabels(rows);
         refuseRowNumbersAsValues(rows);
+        refuseRowNumberJoinedToValue(rows);
         refuseEmptyLineInColumn(rows);
         std::int64_t rowsRead = 0;
         for (const TableRow &row : rows) {
@@ -959,6 +960,35 @@ private:
                      + std::to_string(rows.front().count - 1) + " loadings. Show every column (no loading hidden), "
                      + "or delete the numbers.",
                  std::nullopt);
+    }
+
+    // Where every other row begins with its number (1, 2, 3 ...), a row that begins with its number
+    // run into a fraction ("10.74" on row 1) lost the blank between the two: read as it stands, the
+    // rows' numbers would be taken for loadings.
+    void refuseRowNumberJoinedToValue(const std::vector<TableRow> &rows) const
+    {
+        std::optional<std::size_t> joined;
+        bool numbered = false;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (rows[r].fault || !rows[r].labelCells.empty() || rows[r].values.empty())
+                return;
+            const std::string number = std::to_string(r + 1);
+            const std::string_view first = entry(rows[r].values.front()).text;
+            if (first == number) {
+                numbered = true;
+            } else if (first.starts_with(number) && (first.substr(number.size()).starts_with("0.")
+                                                       || first.substr(number.size()).starts_with("."))) {
+                joined = joined.value_or(r);
+            } else {
+                return;
+            }
+        }
+        if (numbered && joined)
+            fail("Line " + std::to_string(lineNumber(rows[*joined].line)) + " begins with "
+                     + quoted(entry(rows[*joined].values.front()).text) + " where the other rows begin with their "
+                     + "numbers: a lost blank has joined the row's number " + std::to_string(*joined + 1)
+                     + " to its first value. Put the blank back, or delete the rows' numbers.",
+                 lineSpan(rows[*joined].line));
     }
 
     // A column of numbers copied from a spreadsheet leaves an empty line where a cell is empty,

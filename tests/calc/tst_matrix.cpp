@@ -364,6 +364,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("Factor 1 2 3\n1     0.890 0.77\n2     0.850 0.77\n")
         << "RowColumnMismatch: Line 1 (\"Factor 1 2 3\") numbers the factors' columns but does not stand over the "
            "numbers of the rows below it: print the table again, or paste it without that line.";
+    QTest::newRow("a row's number joined to its value by a lost blank, the next row's value hidden")
+        << 2 << 3 << QByteArray("10.74 0.95 0.25\n2      0.84 0.20\n")
+        << "RowColumnMismatch: Line 1 begins with \"10.74\" where the other rows begin with their numbers: a lost "
+           "blank has joined the row's number 1 to its first value. Put the blank back, or delete the rows' numbers.";
+    QTest::newRow("the last row's number joined to its value")
+        << 2 << 3 << QByteArray("1      0.84 0.20\n2.74 .95 .25\n")
+        << "RowColumnMismatch: Line 2 begins with \"2.74\" where the other rows begin with their numbers: a lost "
+           "blank has joined the row's number 2 to its first value. Put the blank back, or delete the rows' numbers.";
     QTest::newRow("the factors' numbers over nothing")
         << 2 << 3 << QByteArray("         MR1 MR2 MR3   h2   u2  com\nFactor 1 2 3\nVarAlong             0.17 0.09 0.28\n"
                                 "VarB                 0.17 0.92 0.90\n")
