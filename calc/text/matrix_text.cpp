@@ -329,7 +329,7 @@ private:
             const bool numbersEach = valueCount(*next) == count + statisticNames(i);
             if (count > 0 && (start == 1 || (line(i).indented && overLabels))
                 && (((count >= 2 || withStatistics) && (marked || overLabels)) || (line(i).indented && overLabels)
-                    || (count >= 2 && decimals(*next) && (numbersEach || !underNames) && !line(i).trailingTabs)))
+                    || (count >= 2 && decimals(*next) && (numbersEach || !underNames))))
                 m_facts[i].role = Role::Header;
         }
     }

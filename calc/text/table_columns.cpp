@@ -418,9 +418,10 @@ private:
             return;
         const TextLine &header = line(*m_block.headerLine);
         std::size_t skip = m_block.headerWords;
-        // A corner name over the labels ("Variable"), unless words before the factors' numbers
-        // ("Factor" 1 2 3) stand there already: then every number names a factor.
-        if (header.cellCount == skip + *count + 1 && skip == 0 && !m_block.rows.front().labelCells.empty())
+        // A corner name over the labels is a word ("Variable"): a number names a factor, and so
+        // does every number after words that stand there ("Factor" 1 2 3).
+        if (header.cellCount == skip + *count + 1 && skip == 0 && isWords(cell(header.firstCell))
+            && !m_block.rows.front().labelCells.empty())
             skip += 1;
         else if (header.cellCount != skip + *count)
             return;

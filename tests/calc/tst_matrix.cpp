@@ -372,6 +372,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 3 << QByteArray("1      0.84 0.20\n2.74 .95 .25\n")
         << "RowColumnMismatch: Line 2 begins with \"2.74\" where the other rows begin with their numbers: a lost "
            "blank has joined the row's number 2 to its first value. Put the blank back, or delete the rows' numbers.";
+    QTest::newRow("the factors' numbers ending in a tab, over one row: a header, not a row")
+        << 2 << 2 << QByteArray("1\t2\t\n-0.410\t-0.370\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; the text has 1. Line 1 (\"1U+00092\") was taken for the "
+           "numbers of the columns over the rows.";
+    QTest::newRow("1 2 3 over two columns of rows numbered 1, 2: the 1 is no corner over the labels")
+        << 2 << 2 << QByteArray("   1   2   3\n1   0.890 0.77\n2   0.850 0.77\n")
+        << "RowColumnMismatch: Line 1 (\"   1   2   3\") numbers the factors' columns but does not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without that line.";
     QTest::newRow("the factors' numbers over nothing")
         << 2 << 3 << QByteArray("         MR1 MR2 MR3   h2   u2  com\nFactor 1 2 3\nVarAlong             0.17 0.09 0.28\n"
                                 "VarB                 0.17 0.92 0.90\n")
