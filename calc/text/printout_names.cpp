@@ -52,10 +52,16 @@ constexpr std::array<std::string_view, 6> kFactorWords = {"factor", "factors", "
 
 bool isSummaryRowName(std::string_view label)
 {
+    // Without blanks, so that a blank lost in a copy ("SSloadings") leaves it a summary.
     std::string name = normalized(label);
+    std::erase(name, ' ');
     while (!name.empty() && name.back() == ':')
         name.pop_back();
-    return std::find(kSummaryRows.begin(), kSummaryRows.end(), name) != kSummaryRows.end();
+    return std::any_of(kSummaryRows.begin(), kSummaryRows.end(), [&](std::string_view summary) {
+        std::string squeezed(summary);
+        std::erase(squeezed, ' ');
+        return squeezed == name;
+    });
 }
 
 bool isStatisticColumnName(std::string_view name) { return among(kStatisticColumns, name); }

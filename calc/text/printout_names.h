@@ -3,7 +3,7 @@
 #include <string_view>
 
 // Names that statistics programs print in and around a table of loadings. Each is compared with
-// its case ignored and its blanks taken as one space.
+// its case ignored and its blanks taken as one space (a summary's name without its blanks).
 
 // A line under a table that sums its columns and is never a row: "SS loadings", "Proportion
 // Var", "Cumulative Var", "Eigenvalue", "Sum", "% of variance" and their kin.

@@ -380,6 +380,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("   1   2   3\n1   0.890 0.77\n2   0.850 0.77\n")
         << "RowColumnMismatch: Line 1 (\"   1   2   3\") numbers the factors' columns but does not stand over the "
            "numbers of the rows below it: print the table again, or paste it without that line.";
+    QTest::newRow("a summary line that lost a blank is never a row")
+        << 3 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSSloadings 1.80 1.60\n")
+        << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. Line 3 (\"SSloadings 1.80 1.60\") was "
+           "skipped as a summary line under the table.";
     QTest::newRow("the factors' numbers over nothing")
         << 2 << 3 << QByteArray("         MR1 MR2 MR3   h2   u2  com\nFactor 1 2 3\nVarAlong             0.17 0.09 0.28\n"
                                 "VarB                 0.17 0.92 0.90\n")
