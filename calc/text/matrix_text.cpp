@@ -630,7 +630,8 @@ private:
         if (block.named)
             for (const PlacedRow &placed : block.rows)
                 for (std::size_t c = 0; c < block.columns.size(); ++c)
-                    if (placed.cells[c] && (block.columns[c].name.empty() || !underName(block.columns[c], cell(*placed.cells[c]))))
+                    if (placed.cells[c]
+                        && (block.columns[c].name.empty() || !underName(block.columns[c], cell(*placed.cells[c]))))
                         fail("Line " + std::to_string(lineNumber(placed.cellLines[c])) + ", column "
                                  + std::to_string(c + 1 + (placed.labelCells.empty() ? 0 : 1)) + " holds "
                                  + quoted(m_text.substr(cell(*placed.cells[c]).offset, cell(*placed.cells[c]).length))
@@ -974,10 +975,10 @@ private:
                 return;
             const std::string number = std::to_string(r + 1);
             const std::string_view first = entry(rows[r].values.front()).text;
+            const std::string_view rest = first.substr(std::min(number.size(), first.size()));
             if (first == number) {
                 numbered = true;
-            } else if (first.starts_with(number) && (first.substr(number.size()).starts_with("0.")
-                                                       || first.substr(number.size()).starts_with("."))) {
+            } else if (first.starts_with(number) && (rest.starts_with("0.") || rest.starts_with("."))) {
                 joined = joined.value_or(r);
             } else {
                 return;
