@@ -622,10 +622,9 @@ private:
                      + "paste it without them.",
                  lineSpan(*block.headerLine));
         // A number under no name of the header belongs to no column the header knows: in a printout
-        // aligned with blanks, each number stands under its column's name, which is aligned as the
-        // numbers are (or ends just before them, over the place of their sign).
-        const auto underName = [&](const TableColumn &column, const Cell &c) {
-            return column.nameEnd == 0 || (c.column < column.nameEnd + 1 && column.nameBegin < c.endColumn);
+        // aligned with blanks, each number stands under its column's name.
+        const auto underName = [](const TableColumn &column, const Cell &c) {
+            return column.nameEnd == 0 || standsUnderName(c, column.nameBegin, column.nameEnd);
         };
         if (block.named)
             for (const PlacedRow &placed : block.rows)

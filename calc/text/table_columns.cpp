@@ -433,7 +433,7 @@ private:
                 for (std::size_t c = 0; c < row.cells.size(); ++c) {
                     const Cell &name = cell(cellIndex(header, c + skip));
                     const Cell &entry = cell(*row.cells[c]);
-                    if (!(entry.column < name.endColumn + 1 && name.column < entry.endColumn))
+                    if (!standsUnderName(entry, name.column, name.endColumn))
                         return;
                 }
         for (std::size_t k = skip; k < header.cellCount; ++k)
@@ -446,6 +446,11 @@ private:
 };
 
 } // namespace
+
+bool standsUnderName(const Cell &cell, int nameBegin, int nameEnd)
+{
+    return cell.column < nameEnd + 1 && nameBegin < cell.endColumn;
+}
 
 void placeColumns(const TextLines &text, TableBlock &block)
 {

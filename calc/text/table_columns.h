@@ -41,6 +41,11 @@ struct TableBlock {
     std::vector<PlacedRow> rows;
 };
 
+// Whether a cell stands under a name of a header aligned with blanks, which covers the screen
+// columns [nameBegin, nameEnd): overlapping it, or starting right after it, as a loadings print
+// puts its names over the place of the values' sign.
+bool standsUnderName(const Cell &cell, int nameBegin, int nameEnd);
+
 // Places the cells of `block`'s rows in columns, from their layout: tab-separated and markdown
 // cells by their place in the line, blank-separated entries by the screen columns they cover when
 // the rows are aligned and by their order otherwise. Columns left of the data that hold only
