@@ -121,12 +121,12 @@ function pageCalculate(engine, testCase) {
   const texts = { variables: testCase.variables, factors: testCase.factors, pattern: testCase.pattern,
                   loadings: testCase.loadings };
   if (testCase.phi === undefined)
-    return { result: engine.calculate(texts, null) };
+    return { result: engine.calculate(texts, null, null, null) };
   const from = { factors: testCase.factors, phi: testCase.phi, method: testCase.method ?? 'minres' };
   const estimate = engine.estimateLoadings(from);
   if (!estimate.ok)
     return { estimate };
-  return { result: engine.calculate({ ...texts, loadings: estimate.loadings }, from) };
+  return { result: engine.calculate({ ...texts, loadings: estimate.loadings }, from, null, null) };
 }
 
 function check(engine) {
@@ -166,8 +166,9 @@ function check(engine) {
   return failed ? 1 : 0;
 }
 
-// A failure shows its own stack, not the module's text around it.
-require(modulePath)().then(check).catch((error) => {
+// The module with its WebAssembly read beside it (Node's fetch takes no file path); a failure shows
+// its own stack, not the module's text around it.
+require(modulePath)({ wasmBinary: fs.readFileSync(modulePath.replace(/\.js$/, '.wasm')) }).then(check).catch((error) => {
   console.log(`FAIL: ${error.stack}`);
   return 1;
 }).then((status) => {
