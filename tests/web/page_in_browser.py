@@ -53,6 +53,105 @@ def replace_text(browser, element_id, text):
     browser.insert_text(text)
 
 
+def control_labelled(browser, label):
+    """The id of the control whose label reads exactly so (a control found as a person finds it)."""
+    return browser.evaluate("(() => { const label = [...document.querySelectorAll('label')]"
+                            f".find(l => l.textContent.trim() === {json.dumps(label)});"
+                            "return label?.control?.id ?? null; })()")
+
+
+def button_reading(browser, text):
+    """A selector for the button that reads exactly so."""
+    found = browser.evaluate("(() => { const b = [...document.querySelectorAll('button')]"
+                             f".find(b => b.textContent.trim() === {json.dumps(text)}); return b?.id ?? null; }})()")
+    check(found, f"no button reads {text!r}")
+    return f"#{found}"
+
+
+def download(browser, work, selector):
+    """Clicks a download button and returns the bytes downloaded."""
+    browser.events = [event for event in browser.events if not event.get("method", "").startswith("Browser.download")]
+    browser.click(selector)
+    begun = browser.wait_for_event("Browser.downloadWillBegin")
+    browser.wait_for_event("Browser.downloadProgress",
+                           lambda event: event["guid"] == begun["guid"] and event["state"] == "completed")
+    return (work / begun["guid"]).read_bytes()
+
+
+def matrix_numbers(text):
+    return [[float(entry) for entry in line.split("\t")] for line in text.splitlines()]
+
+
+# The page's engine is the same code as varnex-calc's, but WebAssembly sums in another order than
+# x86's vector units: the rotation's search stops at the same optimum within its tolerance (a
+# projected gradient below 1e-12), so the digits beyond the eleventh may differ.
+AGREEMENT = 1e-9
+
+
+def same_numbers(got, expected):
+    return len(got) == len(expected) and all(
+        len(row) == len(other) and all(abs(a - b) <= AGREEMENT for a, b in zip(row, other))
+        for row, other in zip(got, expected))
+
+
+def from_correlations(browser, calc, work, correlations):
+    """Thurstone's nine tests, three factors, through the labelled controls: the rotated pattern
+    and Phi downloaded are varnex-calc's --pattern-out and --phi-out (to 1e-9), under its
+    defaults and under other choices; "Use these" fills the calculator, whose influences are
+    varnex-calc's; too many factors are refused as varnex-calc refuses them."""
+    (work / "Correlation matrix").write_text(correlations)
+    ids = {label: control_labelled(browser, label) for label in
+           ("Correlation matrix", "Number of observations", "Number of factors", "Extraction", "Rotation")}
+    check(all(ids.values()), f"a control of the analysis is missing: {ids}")
+    browser.click(f"#{ids['Correlation matrix']}")
+    browser.insert_text(correlations)
+    browser.click(f"#{ids['Number of observations']}")
+    browser.type_text("213")
+    extract = button_reading(browser, "Extract and rotate")
+    for extraction, rotation in (("minres", "oblimin"), ("ml", "geomin")):
+        browser.evaluate(f"(() => {{ for (const [id, value] of [[{json.dumps(ids['Extraction'])}, '{extraction}'],"
+                         f"[{json.dumps(ids['Rotation'])}, '{rotation}']]) {{ const c = document.getElementById(id);"
+                         "c.value = value; c.dispatchEvent(new Event('change', {bubbles: true})); } })()")
+        browser.click(f"#{ids['Number of factors']}")
+        browser.evaluate(f"document.getElementById({json.dumps(ids['Number of factors'])}).select()")
+        browser.type_text("3")
+        browser.evaluate("document.getElementById('analysis-status').textContent = ''")
+        browser.click(extract)
+        browser.wait_until("document.getElementById('analysis-status').textContent.startsWith('Extracted')", timeout=120)
+        options = ["--correlations", "Correlation matrix", "--factors", "3", "--observations", "213",
+                   "--extraction", extraction, "--rotation", rotation]
+        run = subprocess.run([calc, *options, "--pattern-out", "P", "--phi-out", "Q"], cwd=work, capture_output=True)
+        check(run.returncode == 0, f"varnex-calc {' '.join(options)} failed: {run.stderr!r}")
+        for button, out in (("Download the pattern", "P"), ("Download \u03a6", "Q")):
+            got = matrix_numbers(download(browser, work, button_reading(browser, button)).decode())
+            expected = matrix_numbers((work / out).read_text())
+            check(same_numbers(got, expected), f"{extraction}, {rotation}: {button}: {got}, not varnex-calc's {expected}")
+        tables = browser.evaluate("[...document.querySelectorAll('#analysis-tables caption')].map(c => c.textContent)")
+        check(tables[:4] == ["Pattern and communalities (h2)", "Structure", "Factor correlations (\u03a6)", "Fit"],
+              f"the analysis' tables are {tables}")
+
+    # Use these: the counts, the pattern and the loadings in the calculator; Calculate gives the
+    # influences varnex-calc prints for the same analysis.
+    browser.click(button_reading(browser, "Use these"))
+    check([value(browser, "variables"), value(browser, "factors")] == ["9", "3"], "Use these set no counts")
+    browser.click("#calculate")
+    browser.wait_until("document.getElementById('influence').value !== ''")
+    expected = matrix_numbers(subprocess.run([calc, *options], cwd=work, capture_output=True).stdout.decode())
+    got = matrix_numbers(value(browser, "influence"))
+    check(len(expected) == 9 and same_numbers(got, expected), f"the influences from the analysis are {got}, not {expected}")
+
+    # As many factors as variables: varnex-calc's message, the count focused.
+    browser.evaluate(f"document.getElementById({json.dumps(ids['Number of factors'])}).select()")
+    browser.type_text("9")
+    browser.click(extract)
+    browser.wait_until("document.getElementById('analysis-message').textContent !== ''", timeout=60)
+    refused = subprocess.run([calc, "--correlations", "Correlation matrix", "--factors", "9"], cwd=work, capture_output=True)
+    expected_message = refused.stderr.decode().strip().removeprefix("varnex-calc: ")
+    shown = browser.evaluate("document.getElementById('analysis-message').textContent")
+    check(shown == expected_message, f"nine factors: the message is {shown!r}, not {expected_message!r}")
+    check(browser.evaluate("document.activeElement.id") == ids["Number of factors"], "the count of factors has no focus")
+
+
 def screenshot(browser, path, dark):
     browser.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}])
     height = browser.evaluate("document.documentElement.scrollHeight")
@@ -164,6 +263,9 @@ def run():
         check(begun["suggestedFilename"] == "varnex-report.html", f"the report is named {begun['suggestedFilename']}")
         report = varnex_calc(calc, work, pattern, loadings, "--report", "-").stdout
         check((work / begun["guid"]).read_bytes() == report, "the downloaded report differs from varnex-calc's")
+
+        from_correlations(browser, calc, work, (Path(__file__).resolve().parent.parent / "fixtures" / "correlations"
+                                                / "thurstone.txt").read_text())
 
         if arguments.screenshots:
             screenshot(browser, arguments.screenshots / "page-light.png", dark=False)
