@@ -187,9 +187,14 @@ def run():
         browser.send("Page.enable")
         browser.send("Network.enable")
         browser.send("Runtime.enable")
+        browser.send("Log.enable")
         browser.send("Browser.setDownloadBehavior", behavior="allowAndName", downloadPath=str(work), eventsEnabled=True)
         browser.send("Page.navigate", url=page.as_uri())
         browser.wait_until("document.documentElement.dataset.ready === 'true'")
+        # Nothing said on the console while the page opens: no blocked request, no warning.
+        console = [event["params"] for event in browser.events
+                   if event.get("method") == "Log.entryAdded" or event.get("method") == "Runtime.consoleAPICalled"]
+        check(not console, f"the console says, on load: {console}")
 
         # Every control is named by its label, with the calculator's captions; messages are announced.
         labels = browser.evaluate("Object.fromEntries([...document.querySelectorAll('input, textarea, select')]"
