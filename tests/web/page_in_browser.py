@@ -224,6 +224,12 @@ def run():
         expected = varnex_calc(calc, work, pattern, loadings).stdout.decode()
         check(value(browser, "influence") == expected, f"the influences are {value(browser, 'influence')!r}")
         check(len(expected.split()) == 15, "varnex-calc printed no 15 values")
+        # The result is announced where a screen reader hears it without moving there.
+        check(browser.evaluate("document.getElementById('status').getAttribute('aria-live')") == "polite",
+              "the status line is no live region")
+        browser.wait_until("document.getElementById('status').textContent !== ''")
+        said = browser.evaluate("document.getElementById('status').textContent")
+        check(said == "Calculated: 15 influences, and the hierarchical solution below.", f"the status says {said!r}")
 
         # A wrong entry: the message as varnex-calc gives it, the field focused, the entry selected.
         wrong = pattern.replace(".74\t.00", ".74\tO.00", 1)
@@ -268,6 +274,14 @@ def run():
         check(begun["suggestedFilename"] == "varnex-report.html", f"the report is named {begun['suggestedFilename']}")
         report = varnex_calc(calc, work, pattern, loadings, "--report", "-").stdout
         check((work / begun["guid"]).read_bytes() == report, "the downloaded report differs from varnex-calc's")
+
+        # A loading above 1: the influences, and the missing solution announced with its reason.
+        replace_text(browser, "loadings", loadings.replace("1.00", "1.2", 1))
+        browser.click("#calculate")
+        browser.wait_until("document.getElementById('status').textContent.includes('No hierarchical')")
+        said = browser.evaluate("document.getElementById('status').textContent")
+        check(said == "Calculated: 15 influences. No hierarchical solution: a second-order loading is above 1.",
+              f"the status says {said!r}")
 
         from_correlations(browser, calc, work, (Path(__file__).resolve().parent.parent / "fixtures" / "correlations"
                                                 / "thurstone.txt").read_text())
