@@ -152,6 +152,54 @@ def from_correlations(browser, calc, work, correlations):
     check(browser.evaluate("document.activeElement.id") == ids["Number of factors"], "the count of factors has no focus")
 
 
+def reload(browser):
+    browser.send("Page.reload")
+    browser.wait_until("document.readyState === 'complete' && document.documentElement.dataset.ready === 'true'")
+
+
+def kept_and_files(browser, work):
+    """What was entered comes back when the page opens again, until "Forget my inputs"; an empty
+    field says what to paste; a file dropped on a field, or opened into it, fills it."""
+    kept_ids = ("variables", "factors", "pattern", "loadings", "correlations", "analysis-factors", "rotation")
+    before = {element_id: value(browser, element_id) for element_id in kept_ids}
+    check(all(before.values()), f"a field is empty before the reload: {before}")
+    reload(browser)
+    after = {element_id: value(browser, element_id) for element_id in kept_ids}
+    check(after == before, f"after a reload the fields hold {after}, not {before}")
+
+    browser.click(button_reading(browser, "Forget my inputs"))
+    check(browser.evaluate("localStorage.length") == 0, "the browser still keeps something")
+    reload(browser)
+    emptied = {element_id: value(browser, element_id) for element_id in kept_ids}
+    check(emptied == {**{element_id: "" for element_id in kept_ids}, "rotation": "oblimin"},
+          f"forgotten inputs come back: {emptied}")
+    hintless = browser.evaluate("[...document.querySelectorAll('textarea, input:not([type]), input[type=text]')]"
+                                ".filter(c => c.value === '' && !c.placeholder.trim()).map(c => c.id)")
+    check(not hintless, f"empty fields without a hint of what to paste: {hintless}")
+
+    # A file dropped on the correlation matrix's field fills it, and the page stays.
+    dropped = work / "thurstone lower.txt"
+    dropped.write_text("1\n.5 1\n.4 .3 1\n.3 .2 .1 1\n")
+    box = browser.evaluate("(() => { const e = document.getElementById('correlations'); e.scrollIntoView({block: 'center'});"
+                           "const r = e.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    data = {"items": [], "files": [str(dropped)], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        browser.send("Input.dispatchDragEvent", type=kind, x=box[0], y=box[1], data=data)
+    browser.wait_until("document.getElementById('correlations').value !== ''")
+    check(value(browser, "correlations") == dropped.read_text(), f"the dropped file gave {value(browser, 'correlations')!r}")
+    check(browser.evaluate("document.documentElement.dataset.ready") == "true", "the dropped file replaced the page")
+
+    # "Open a file…" beside the pattern's field fills that field from the file chosen.
+    opened = work / "pattern.txt"
+    opened.write_text(".7 .1\n.6 .0\n.1 .8\n.0 .7\n")
+    browser.send("Page.setInterceptFileChooserDialog", enabled=True)
+    browser.click("button.open-file[data-field=pattern]")
+    chooser = browser.wait_for_event("Page.fileChooserOpened")
+    browser.send("DOM.setFileInputFiles", files=[str(opened)], backendNodeId=chooser["backendNodeId"])
+    browser.wait_until("document.getElementById('pattern').value !== ''")
+    check(value(browser, "pattern") == opened.read_text(), f"the opened file gave {value(browser, 'pattern')!r}")
+
+
 def screenshot(browser, path, dark):
     browser.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}])
     height = browser.evaluate("document.documentElement.scrollHeight")
@@ -300,6 +348,8 @@ def run():
         check(not foreign, f"the page requested {foreign}")
         errors = [event["params"] for event in browser.events if event.get("method") == "Runtime.exceptionThrown"]
         check(not errors, f"the page's script failed: {errors}")
+
+        kept_and_files(browser, work)
 
 
 if __name__ == "__main__":
