@@ -80,7 +80,8 @@ function cellElement(cell, tag = 'td') {
 }
 
 // A table in a box of its own that scrolls sideways where the screen is narrower, with a cue
-// that it does (the box's class `overflows`, set while it is too narrow for its table).
+// that it does (the box's class `overflows`, set while it is too narrow for its table); a
+// picture's figure has its own cue.
 const overflowWatch = new ResizeObserver((entries) => {
   for (const { target } of entries)
     target.parentElement.classList.toggle('overflows', target.scrollWidth > target.clientWidth + 1);
@@ -128,6 +129,7 @@ function notesElements(notes) {
 function showPicture(id, svgText) {
   const parsed = new DOMParser().parseFromString(svgText, 'image/svg+xml');
   byId(id).replaceChildren(document.importNode(parsed.documentElement, true));
+  overflowWatch.observe(byId(id));
 }
 
 function showPathDiagram(shownSolution) {

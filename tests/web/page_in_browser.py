@@ -130,6 +130,17 @@ def from_correlations(browser, calc, work, correlations):
         check(tables[:4] == ["Pattern and communalities (h2)", "Structure", "Factor correlations (\u03a6)", "Fit"],
               f"the analysis' tables are {tables}")
 
+    # The number of factors suggested: what each rule says, as varnex-calc says it.
+    browser.evaluate("document.getElementById('analysis-status').textContent = ''")
+    browser.click(button_reading(browser, "Suggest the number of factors"))
+    browser.wait_until("!document.getElementById('suggestion').hidden"
+                       " && document.getElementById('analysis-status').textContent !== ''", timeout=120)
+    said = browser.evaluate("[...document.querySelectorAll('#suggestions li')].map(item => item.textContent)")
+    run = subprocess.run([calc, "--correlations", "Correlation matrix", "--suggest-factors", "--observations", "213"],
+                         cwd=work, capture_output=True)
+    expected = [line.removeprefix("varnex-calc: ") for line in run.stderr.decode().splitlines()]
+    check(said == expected, f"the suggestions are {said}, not {expected}")
+
     # Use these: the counts, the pattern and the loadings in the calculator; Calculate gives the
     # influences varnex-calc prints for the same analysis.
     browser.click(button_reading(browser, "Use these"))
@@ -150,6 +161,39 @@ def from_correlations(browser, calc, work, correlations):
     shown = browser.evaluate("document.getElementById('analysis-message').textContent")
     check(shown == expected_message, f"nine factors: the message is {shown!r}, not {expected_message!r}")
     check(browser.evaluate("document.activeElement.id") == ids["Number of factors"], "the count of factors has no focus")
+
+
+def printed_and_narrow(browser):
+    """Printed on A4 (180 mm between the margins, 680 CSS pixels): no control, every table and
+    picture whole within the paper's width, each figure kept with its caption. On a phone 390
+    pixels wide: nothing wider than the screen but the boxes that scroll, each with a visible cue,
+    and the diagrams' text at the size it is drawn for."""
+    browser.send("Emulation.setDeviceMetricsOverride", width=680, height=960, deviceScaleFactor=1, mobile=False)
+    browser.send("Emulation.setEmulatedMedia", media="print")
+    controls = browser.evaluate("[...document.querySelectorAll('button, input, select, textarea')]"
+                                ".filter(c => c.checkVisibility()).map(c => c.id || c.textContent)")
+    check(not controls, f"printed controls: {controls}")
+    wider = browser.evaluate("[...document.querySelectorAll('table, svg')].filter(e => e.checkVisibility()"
+                             " && e.getBoundingClientRect().right > 681).map(e => e.closest('[id]').id)")
+    check(not wider, f"printed wider than the paper: {wider}")
+    shown = browser.evaluate("[...document.querySelectorAll('figure')].filter(f => f.checkVisibility())"
+                             ".map(f => [f.querySelector('figcaption').textContent.split('.')[0],"
+                             " getComputedStyle(f).breakInside])")
+    check(len(shown) == 3 and all(kept == "avoid" for _, kept in shown), f"printed figures: {shown}")
+    browser.send("Emulation.setEmulatedMedia", media="")
+
+    browser.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+    page_width = browser.evaluate("document.documentElement.scrollWidth")
+    check(page_width <= 390, f"the page is {page_width} pixels wide on a phone")
+    cues = browser.evaluate("[...document.querySelectorAll('.scroller, .picture')].filter(b => b.checkVisibility()"
+                            " && b.scrollWidth > b.clientWidth + 1).map(b => [b.getAttribute('aria-label') ?? b.id,"
+                            " b.parentElement.querySelector(':scope > .scroll-cue').checkVisibility()])")
+    check(any(name == "By variable" for name, _ in cues) and all(cue for _, cue in cues),
+          f"boxes that scroll on a phone, and whether their cue shows: {cues}")
+    smallest = browser.evaluate("Math.min(...[...document.querySelectorAll('#path-diagram text, #variance-bars text')]"
+                                ".map(t => t.getBoundingClientRect().height))")
+    check(smallest >= 10, f"the diagrams' smallest text is {smallest} pixels high on a phone")
+    browser.send("Emulation.clearDeviceMetricsOverride")
 
 
 def reload(browser):
@@ -349,6 +393,7 @@ def run():
         errors = [event["params"] for event in browser.events if event.get("method") == "Runtime.exceptionThrown"]
         check(not errors, f"the page's script failed: {errors}")
 
+        printed_and_narrow(browser)
         kept_and_files(browser, work)
 
 
