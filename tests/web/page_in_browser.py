@@ -10,6 +10,7 @@ import argparse
 import base64
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -163,6 +164,17 @@ def from_correlations(browser, calc, work, correlations):
     check(browser.evaluate("document.activeElement.id") == ids["Number of factors"], "the count of factors has no focus")
 
 
+def help_shown(browser):
+    """The help, opened by its summary, says every word of the window's help, in its order (a line
+    of stars is a rule)."""
+    source = (Path(__file__).resolve().parents[2] / "resources" / "description.txt").read_text(encoding="utf-8")
+    expected = " ".join(word for line in source.splitlines() if not re.fullmatch(r"\s*\*+\s*", line) for word in line.split())
+    browser.click("#help > summary")
+    shown = " ".join(browser.evaluate("document.querySelector('#help .help-text').innerText").split())
+    check(shown == expected, f"the help differs from the window's from {os.path.commonprefix([shown, expected])[-80:]!r}")
+    check(browser.evaluate("document.getElementById('help').open"), "the help does not open")
+
+
 def printed_and_narrow(browser):
     """Printed on A4 (180 mm between the margins, 680 CSS pixels): no control, every table and
     picture whole within the paper's width, each figure kept with its caption. On a phone 390
@@ -287,6 +299,8 @@ def run():
         console = [event["params"] for event in browser.events
                    if event.get("method") == "Log.entryAdded" or event.get("method") == "Runtime.consoleAPICalled"]
         check(not console, f"the console says, on load: {console}")
+
+        help_shown(browser)
 
         # Every control is named by its label, with the calculator's captions; messages are announced.
         labels = browser.evaluate("Object.fromEntries([...document.querySelectorAll('input, textarea, select')]"
