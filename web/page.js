@@ -628,16 +628,13 @@ byId('download-phi').addEventListener('click', () => {
 restoreInputs();
 showSettingsThatApply();
 
-// The engine's WebAssembly, from the bytes inlined in the page: nothing is fetched.
-async function engineBytes() {
-  const text = atob(compressedEngine);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++)
-    bytes[i] = text.charCodeAt(i);
-  return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer();
-}
-
-engineBytes().then((wasmBinary) => VarnexModule({ wasmBinary })).then((module) => {
+// The module takes the engine compiled from the page's own bytes (at the head of the page).
+engineCompiled.then((compiled) => VarnexModule({
+  instantiateWasm(imports, receive) {
+    WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+    return {};
+  },
+})).then((module) => {
   engine = module;
   for (const id of ['calculate', 'estimate', 'analyse', 'suggest'])
     byId(id).disabled = false;
