@@ -445,7 +445,7 @@ function restoreInputs() {
   } catch {
     return;
   }
-  if (!stored || typeof stored.values !== 'object')
+  if (typeof stored?.values !== 'object' || stored.values === null)
     return;
   for (const control of kept) {
     const value = stored.values[control.id];
@@ -454,8 +454,15 @@ function restoreInputs() {
     else if (typeof value === 'string' && (control.tagName !== 'SELECT' || [...control.options].some((o) => o.value === value)))
       control.value = value;
   }
-  estimatedFrom = stored.estimatedFrom ?? null;
-  analysedFrom = stored.analysedFrom ?? null;
+  estimatedFrom = shaped(stored.estimatedFrom, { factors: 'string', phi: 'string', method: 'string' });
+  analysedFrom = shaped(stored.analysedFrom, Object.fromEntries(analysisControls.map((control) =>
+    [control.id, control.type === 'checkbox' ? 'boolean' : control.type === 'number' ? 'number' : 'string'])));
+}
+
+// What the storage gives back, if it has the types the engine takes (it may have been edited).
+function shaped(value, types) {
+  return typeof value === 'object' && value !== null
+    && Object.entries(types).every(([key, type]) => typeof value[key] === type) ? value : null;
 }
 
 function forgetInputs() {

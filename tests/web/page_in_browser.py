@@ -223,6 +223,17 @@ def kept_and_files(browser, work):
     after = {element_id: value(browser, element_id) for element_id in kept_ids}
     check(after == before, f"after a reload the fields hold {after}, not {before}")
 
+    # What the storage holds may have been edited: what the engine could not take is dropped.
+    for edited in ("null", '{"values": null}', '{"values": {"variables": 15}, "analysedFrom": {"correlations": 1},'
+                   ' "estimatedFrom": [1]}'):
+        browser.evaluate(f"localStorage.setItem('varnex-inputs', {json.dumps(edited)})")
+        thrown = len([event for event in browser.events if event.get("method") == "Runtime.exceptionThrown"])
+        reload(browser)
+        browser.click("#calculate")
+        browser.wait_until("document.getElementById('message').textContent !== ''")
+        errors = [event for event in browser.events if event.get("method") == "Runtime.exceptionThrown"][thrown:]
+        check(not errors, f"stored {edited}: the page's script failed: {errors}")
+
     browser.click(button_reading(browser, "Forget my inputs"))
     check(browser.evaluate("localStorage.length") == 0, "the browser still keeps something")
     reload(browser)
