@@ -9,6 +9,7 @@ Usage: page_in_browser.py PAGE VARNEX_CALC WORKED_EXAMPLE_FOLDER [--screenshots 
 import argparse
 import base64
 import json
+import math
 import os
 import re
 import subprocess
@@ -146,6 +147,13 @@ def from_correlations(browser, calc, work, correlations):
     # influences varnex-calc prints for the same analysis.
     browser.click(button_reading(browser, "Use these"))
     check([value(browser, "variables"), value(browser, "factors")] == ["9", "3"], "Use these set no counts")
+    taken = [[float(entry) for entry in line.split("\t")[1:]] for line in value(browser, "pattern").splitlines()[1:]]
+    check(same_numbers(taken, matrix_numbers((work / "P").read_text())), f"Use these took the pattern {taken}")
+    # Three factors' correlations give their loadings exactly: l1 = sqrt(phi12 phi13 / phi23), and so on.
+    phi = matrix_numbers((work / "Q").read_text())
+    exact = [[math.sqrt(phi[i][j] * phi[i][k] / phi[j][k])] for i, j, k in ((0, 1, 2), (1, 0, 2), (2, 0, 1))]
+    taken = matrix_numbers(value(browser, "loadings"))
+    check(same_numbers(taken, exact), f"Use these took the loadings {taken}, not {exact}")
     browser.click("#calculate")
     browser.wait_until("document.getElementById('influence').value !== ''")
     expected = matrix_numbers(subprocess.run([calc, *options], cwd=work, capture_output=True).stdout.decode())
