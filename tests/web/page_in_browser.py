@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The page end to end in headless Chromium, opened from file:// and used as a person uses it:
-typed counts, pasted matrices, Enter and clicks, a wrong entry, the report downloaded. What it
-shows and downloads must be what varnex-calc prints for the same input, and the page must request
-nothing.
+typed counts, pasted matrices, Enter and clicks, a wrong entry, the report downloaded, a
+correlation matrix analysed, the help opened, the page printed and seen on a phone, reloaded, a
+file dropped. What it shows and downloads must be what varnex-calc prints for the same input, the
+page must request nothing and say nothing on the console while it opens.
 
 Usage: page_in_browser.py PAGE VARNEX_CALC WORKED_EXAMPLE_FOLDER [--screenshots FOLDER]"""
 
@@ -428,6 +429,11 @@ def run():
 
         printed_and_narrow(browser)
         kept_and_files(browser, work)
+
+        # A browser without DecompressionStream is told what the page needs, not left waiting.
+        browser.send("Page.addScriptToEvaluateOnNewDocument", source="delete window.DecompressionStream;")
+        browser.send("Page.reload")
+        browser.wait_until("document.getElementById('message').textContent.startsWith('This browser cannot run')")
 
 
 if __name__ == "__main__":
