@@ -42,6 +42,11 @@ function say(text, line = message) {
     });
 }
 
+// The message line under the form that holds a control (the calculator's for no control).
+function messageLineOf(control) {
+  return control?.form === byId('analysis-form') ? analysisMessage : message;
+}
+
 // A failure names its field by id and, where it can, the stretch of the text at fault: that
 // field gets the focus and the stretch is selected and scrolled into view.
 function showFailure(failure, line = message) {
@@ -205,7 +210,7 @@ function calculate() {
   const result = engine.calculate(inputs.texts, estimatedFrom, analysedFrom, thresholdChosen());
   if (!result.ok) {
     clearResult();
-    showFailure(result, result.field === 'correlations' || result.field === 'observations' ? analysisMessage : message);
+    showFailure(result, messageLineOf(byId(result.field)));
     return;
   }
   say('');
@@ -505,7 +510,7 @@ for (const count of document.querySelectorAll('input.count')) {
     if (/[^0-9]/.test(text) || cut) {
       event.preventDefault();
       say(`${count.labels[0].textContent} takes digits only, at most ${count.maxLength}: "${text}" was not entered.`,
-          count.form === byId('analysis-form') ? analysisMessage : message);
+          messageLineOf(count));
     }
   });
 }
@@ -516,7 +521,7 @@ for (const count of document.querySelectorAll('input.count')) {
 async function fillFromFile(field, file) {
   if (!engine)
     return;
-  const line = field.form === byId('analysis-form') ? analysisMessage : message;
+  const line = messageLineOf(field);
   const bytes = new Uint8Array(await file.slice(0, 4 * engine.maxInsertedCharacters + 4).arrayBuffer());
   // Spreadsheets save "Unicode text" as UTF-16 with its byte order mark.
   const encoding = bytes[0] === 0xFF && bytes[1] === 0xFE ? 'utf-16le' : bytes[0] === 0xFE && bytes[1] === 0xFF ? 'utf-16be'
@@ -541,7 +546,7 @@ for (const matrix of document.querySelectorAll('textarea.matrix')) {
       const refusal = engine ? engine.insertionRefused(event[data]?.getData('text/plain') ?? '') : '';
       if (refusal) {
         event.preventDefault();
-        say(refusal, matrix.form === byId('analysis-form') ? analysisMessage : message);
+        say(refusal, messageLineOf(matrix));
       }
     });
   }
