@@ -107,6 +107,8 @@ const std::string_view kUsage =
     "                    verdict line naming the convention that reproduces the table within\n"
     "                    its rounding, or the closest and its differing cells\n"
     "  --audit-phi FILE  the paper's factor correlations, F by F, compared too\n"
+    "                    (each search of an audit makes 25 random starts unless --starts says\n"
+    "                    otherwise)\n"
     "  --perturb M       then redraw the correlation matrix M times (200 by default, 0 for\n"
     "                    none) within its printed rounding, redo the best convention, and print\n"
     "                    the 2.5% and 97.5% points of omega hierarchical, omega total, ECV and\n"
@@ -377,6 +379,8 @@ Options parseArguments(int argc, char **argv)
             throw UsageError{"option '--starts' takes at most " + std::to_string(kMostStarts) + " starts, not '"
                              + starts + "'"};
         rotate.starts = int(count);
+    } else if (has("audit")) {
+        rotate.starts = kAuditStarts;
     }
     if (has("seed"))
         rotate.seed = options.parallel.seed = wholeNumber<std::uint64_t>("seed", seed);

@@ -190,19 +190,36 @@ Audit AuditPublishedTable(const CorrelationMatrix &correlations, const AnalysisS
                           const PrintedTable &pattern, const std::optional<PrintedTable> &phi)
 {
     Audit audit;
-    std::vector<std::pair<AuditConvention, Extraction>> extractions;
+    // Each extraction once, and its varimax search once for varimax and every promax.
+    struct Extracted {
+        AuditConvention convention;
+        Extraction extraction;
+        std::optional<Rotation> varimax;
+    };
+    std::vector<Extracted> extractions;
     for (const AuditConvention &convention : AuditConventions(settings.rotation)) {
-        auto extracted = std::find_if(extractions.begin(), extractions.end(), [&](const auto &done) {
-            return done.first.extraction == convention.extraction
-                && done.first.principalAxesStop.maximumIterations == convention.principalAxesStop.maximumIterations
-                && done.first.principalAxesStop.sumOfCommunalities == convention.principalAxesStop.sumOfCommunalities;
+        auto extracted = std::find_if(extractions.begin(), extractions.end(), [&](const Extracted &done) {
+            return done.convention.extraction == convention.extraction
+                && done.convention.principalAxesStop.maximumIterations == convention.principalAxesStop.maximumIterations
+                && done.convention.principalAxesStop.sumOfCommunalities == convention.principalAxesStop.sumOfCommunalities;
         });
         if (extracted == extractions.end()) {
-            extractions.emplace_back(convention, Extract(correlations, settings.factors, convention.extraction,
-                                                         convention.principalAxesStop));
+            extractions.push_back({convention, Extract(correlations, settings.factors, convention.extraction,
+                                                       convention.principalAxesStop), std::nullopt});
             extracted = std::prev(extractions.end());
         }
-        const Rotation rotation = Rotate(extracted->second.loadings, convention.rotation);
+        const RotationMethod method = convention.rotation.method;
+        Rotation rotation;
+        if (method == RotationMethod::Varimax || method == RotationMethod::Promax) {
+            RotationSettings varimax = convention.rotation;
+            varimax.method = RotationMethod::Varimax;
+            if (!extracted->varimax)
+                extracted->varimax = Rotate(extracted->extraction.loadings, varimax);
+            rotation = method == RotationMethod::Varimax ? *extracted->varimax
+                                                         : PromaxFromVarimax(*extracted->varimax, convention.rotation);
+        } else {
+            rotation = Rotate(extracted->extraction.loadings, convention.rotation);
+        }
         if (rotation.minima.empty()) {
             audit.notes.push_back(convention.extractionText() + ", " + rotationName(convention.rotation.method) + " ("
                                   + convention.settingsText() + "): " + rotation.notes.front());

@@ -38,6 +38,10 @@ struct AuditConvention {
     std::string settingsText() const;   // the rotation's settings, then the way principal axes stop
 };
 
+// The random starts of each search of an audit, unless the user asks for others: 20 searches
+// (4 extractions by 5 criteria) at 100 starts each would take some 20 times one analysis.
+inline constexpr int kAuditStarts = 25;
+
 // Every convention an audit tries, each search with `search`'s starts and seed: minres, ml,
 // principal axes converged and stopped as psych stops them (at most 50 iterations, or once the sum
 // of the communalities changes by at most .001); oblimin (gamma 0, also called quartimin) with

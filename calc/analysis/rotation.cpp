@@ -448,9 +448,13 @@ Rotation Rotate(const MatrixXd &loadings, const RotationSettings &settings)
     }
     if (settings.method != RotationMethod::Promax)
         return search(loadings, settings, settings.method);
+    return PromaxFromVarimax(search(loadings, settings, RotationMethod::Varimax), settings);
+}
 
-    // Promax: the varimax pattern, then the least squares fit of its columns to the target.
-    Rotation rotation = search(loadings, settings, RotationMethod::Varimax);
+Rotation PromaxFromVarimax(Rotation rotation, const RotationSettings &settings)
+{
+    // The least squares fit of the varimax pattern's columns to the target.
+    rotation.settings = settings;
     if (rotation.minima.empty())
         return rotation;
     // The normalized way fits the target to the varimax loadings with each row divided by its

@@ -58,6 +58,10 @@ struct Rotation {
 
 Rotation Rotate(const Eigen::MatrixXd &loadings, const RotationSettings &settings);
 
+// Promax (`settings`) from a varimax rotation made with the same Kaiser normalisation, as Rotate
+// makes it: for trying several powers and targets on one varimax search.
+Rotation PromaxFromVarimax(Rotation varimax, const RotationSettings &settings);
+
 // Orders the columns by explained variance (sum_i P_ij (P Phi)_ij, largest first) and reflects each
 // to a positive sum; Phi follows.
 void canonicalise(Eigen::MatrixXd &pattern, Eigen::MatrixXd &phi);
