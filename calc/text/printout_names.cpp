@@ -37,9 +37,9 @@ constexpr std::array<std::string_view, 22> kSummaryRows = {
     "ss", "% of variance", "% variance", "cumulative %", "cumulative", "variance", "variance explained",
     "explained variance", "proportion of variance", "total", "total variance"};
 
-constexpr std::array<std::string_view, 12> kStatisticColumns = {
-    "h2", "u2", "p2", "com", "complexity", "communality", "communalities", "uniqueness", "uniquenesses",
-    "item", "h\xC2\xB2", "u\xC2\xB2"};
+constexpr std::array<std::string_view, 13> kStatisticColumns = {
+    "h2", "h\xC2\xB2", "u2", "u\xC2\xB2", "p2", "com", "complexity", "communality", "communalities", "uniqueness",
+    "uniquenesses", "unique.var", "item"};
 
 constexpr std::array<std::string_view, 14> kEstimationColumns = {
     "std.err", "se", "z-value", "z value", "p(>|z|)", "pvalue", "p-value", "ci.lower", "ci.upper",
@@ -65,6 +65,14 @@ bool isSummaryRowName(std::string_view label)
 }
 
 bool isStatisticColumnName(std::string_view name) { return among(kStatisticColumns, name); }
+
+std::string statisticColumnNames()
+{
+    std::string list;
+    for (std::size_t i = 0; i < kStatisticColumns.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == kStatisticColumns.size() ? " and " : ", ") + std::string(kStatisticColumns[i]);
+    return list;
+}
 
 bool isEstimationColumnName(std::string_view name) { return among(kEstimationColumns, name); }
 

@@ -59,6 +59,14 @@ private:
         return true;
     }
 
+    // The digits after the point or comma of a cell's number ("0.901": 3).
+    std::size_t decimalsOf(const Cell &c) const
+    {
+        const std::string_view t = textOf(c);
+        const std::size_t point = t.find_first_of(".,");
+        return point == std::string_view::npos ? 0 : t.size() - point - 1;
+    }
+
     // Rows aligned with blanks: each column is a stretch of screen columns that the rows' entries
     // cover, apart from the next by a screen column that no entry covers. False when a row has two
     // entries in one such stretch, or a label word reaching into one: the text is not aligned.
@@ -303,8 +311,22 @@ private:
         };
         const auto words = [&](const Cell &c) { return isWords(c); };
         if (m_block.named) {
+            // Codes such as "1.1" and "2.3" (from 1 up, no sign) are labels where the values are
+            // written with other counts of decimals; numbers written as the values are may be
+            // values under a lost name.
+            std::vector<std::size_t> valueDecimals;
+            for (const PlacedRow &row : m_block.rows)
+                for (std::size_t c = 0; c < row.cells.size(); ++c)
+                    if (row.cells[c] && !columns[c].name.empty())
+                        valueDecimals.push_back(decimalsOf(cell(*row.cells[c])));
+            const auto code = [&](const Cell &c) {
+                const std::string_view t = textOf(c);
+                return c.entryCount == 1 && m_text.entries[c.firstEntry].kind == EntryKind::Number
+                    && t.find_first_not_of("0123456789.") == std::string_view::npos && t[0] >= '1' && t[0] <= '9'
+                    && std::find(valueDecimals.begin(), valueDecimals.end(), decimalsOf(c)) == valueDecimals.end();
+            };
             for (; labelColumns < columns.size() && columns[labelColumns].name.empty(); ++labelColumns) {
-                if (!present(labelColumns, [&](const Cell &c) { return isWords(c) || isWholeNumber(c); }))
+                if (!present(labelColumns, [&](const Cell &c) { return isWords(c) || isWholeNumber(c) || code(c); }))
                     return false;
                 rowNumbers.push_back(!present(labelColumns, words));
             }

@@ -219,6 +219,19 @@ void TestMatrix::readsCopiedTables_data()
         << v1v2;
     QTest::newRow("as many lines as a printout around the table may have")
         << 1 << 1 << QByteArray("word\n").repeated(4143) + "1\n" << Values{1} << QStringList{""};
+    QTest::newRow("decimal codes as row labels, beside values with other decimals")
+        << 2 << 2 << QByteArray("       MR1    MR2\n1.1  0.901 -0.033\n2.3  0.890  0.065\n") << Values{.901, -.033, .89, .065}
+        << QStringList{"1.1", "2.3"};
+    QTest::newRow("numbered names between tabs")
+        << 2 << 2 << QByteArray("\tMR1\tMR2\n1. Sentences\t.5\t.3\n2. Vocabulary\t.4\t.2\n") << twoByTwo
+        << QStringList{"1. Sentences", "2. Vocabulary"};
+    QTest::newRow("the factors' numbers under the rows")
+        << 2 << 3 << QByteArray("V1 .5 .3 .1\nV2 .4 .2 .1\n   1   2   3\n") << Values{.5, .3, .1, .4, .2, .1} << v1v2;
+    QTest::newRow("stars marking significant loadings, as lavaan's efa prints them")
+        << 2 << 2 << QByteArray("       f1      f2 \nx1  0.611*  0.170 \nx2  0.534* -0.094 \n") << Values{.611, .17, .534, -.094}
+        << QStringList{"x1", "x2"};
+    QTest::newRow("names with a blank and a number from 3 on, as a wrapped block of columns begins")
+        << 2 << 2 << QByteArray("   Factor 3 Factor 4\nV1      0.5      0.3\nV2      0.4      0.2\n") << twoByTwo << v1v2;
     QTest::newRow("Inf first in a row of a labelled table is a label")
         << 2 << 2 << QByteArray("V1 .5 .3\nInf .4 .2\n") << twoByTwo << QStringList{"V1", "Inf"};
 }
@@ -308,8 +321,9 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                << "BadEntryNumber: Entry 2 of line 1 (\"+-1\") is not a number.";
     QTest::newRow("sign alone") << 1 << 2 << QByteArray("1 -")
                                 << "BadEntryNumber: Entry 2 of line 1 (\"-\") is not a number.";
-    QTest::newRow("point alone") << 1 << 2 << QByteArray("1 .")
-                                 << "BadEntryNumber: Entry 2 of line 1 (\".\") is not a number.";
+    QTest::newRow("point alone, as lavaan marks a small loading") << 1 << 2 << QByteArray("1 .")
+                                 << "BadEntryNumber: Entry 2 of line 1 (\".\") is not a number: the program did not "
+                                    "show this value; enter it.";
     QTest::newRow("a sign set apart before a word") << 1 << 2 << QByteArray("V1 - x")
                                                     << "BadEntryNumber: Entry 1 of line 1 (\"-\") after the label "
                                                        "\"V1\" is not a number.";
@@ -411,8 +425,8 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("more factors named than expected")
         << 2 << 2 << QByteArray("   MR1 MR2 MR3 h2\nV1 .5 .3 .1 .34\nV2 .4 .2 .1 .2\n")
         << "RowColumnMismatch: Expected 2 rows of 2 numbers; the header on line 1 names 4 columns (MR1 MR2 MR3 h2), "
-           "3 of them not statistics. Only the statistics h2, u2, p2, com, communality, uniqueness and item are set "
-           "aside.";
+           "3 of them not statistics. Only the statistics h2, h\u00B2, u2, u\u00B2, p2, com, complexity, communality, "
+           "communalities, uniqueness, uniquenesses, unique.var and item are set aside.";
     QTest::newRow("a tab-separated cell hidden in a named column")
         << 2 << 2 << QByteArray("\tMR1\tMR2\nV1\t.5\t\nV2\t.4\t.2\n")
         << "RowColumnMismatch: Line 2, column 3 (MR2) is empty: output programs often hide small loadings; enter "
@@ -517,6 +531,21 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("V1\t.5\t.3\nV2\t.4\t \n")
         << "RowColumnMismatch: Line 2, column 3 is empty: output programs often hide small loadings; enter them (0 "
            "if zero).";
+    QTest::newRow("a row's first value taken over by a label of two words")
+        << 2 << 3 << QByteArray("VarA 0.10 0.12 0.05\nVarB Item 7 0.12 0.05\n")
+        << "RowColumnMismatch: Line 2 begins with \"VarB Item 7\": \"7\" may end its label or be its first loading. "
+           "Write the loading with its decimals, or the label without blanks.";
+    QTest::newRow("a row's values all hidden under the header, a statistic under the rows")
+        << 3 << 2 << QByteArray("      MR1   MR2\nV1\nV2   0.50  0.30\nV3   0.40  0.20\nCR   0.45  0.25\n")
+        << "RowColumnMismatch: Line 2 (\"V1\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a row's values all hidden under a header between tabs: the rows under it are no table of their own")
+        << 3 << 2 << QByteArray("\tMR1\tMR2\nItem 1\nItem 2\t.5\t.3\nItem 3\t.4\t.2\nMean\t.45\t.25\n")
+        << "RowColumnMismatch: Line 2 begins with \"Item 1\" as the other rows begin with their labels, but then holds 0 "
+           "numbers: the printout hides a loading; print them all, e.g. with cutoff = 0.";
+    QTest::newRow("the header names fewer columns than expected")
+        << 2 << 3 << QByteArray("   MR1 MR2\nV1 .5 .3\nV2 .4 .2\n")
+        << "RowColumnMismatch: Expected 2 rows of 3 numbers; the header on line 1 names 2 columns (MR1 MR2).";
     QTest::newRow("a single row counting 1 2 3 is no column of loadings")
         << 3 << 1 << QByteArray("1 2 3\n") << "RowColumnMismatch: Expected 3 rows of 1 number; line 1 has 3.";
     QTest::newRow("as many lines of numbers as any layout could print: read as rows")
@@ -602,6 +631,12 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("a factor named like a statistic, between factors")
         << 2 << 3 << QByteArray("   soc com emo\nV1 .5 .3 .1\nV2 .4 .2 .1\n") << Values{.5, .3, .1, .4, .2, .1}
         << labels << QStringList{};
+    QTest::newRow("lavaan's unique.var and communalities beside the loadings")
+        << 2 << 2 << QByteArray("   f1 f2 unique.var communalities\nV1 .5 .3 .66 .34\nV2 .4 .2 .8 .2\n") << values << labels
+        << QStringList{"The columns unique.var and communalities (line 1) were set aside: they hold no loadings."};
+    QTest::newRow("a line of fit measures naming a p-value over the table")
+        << 2 << 2 << QByteArray("       chisq  df pvalue\n      22.897  12  0.029\n\n   f1 f2\nV1 .5 .3\nV2 .4 .2\n") << values
+        << labels << QStringList{"Lines 5 to 6 were read as the table; the other lines with numbers were set aside."};
     QTest::newRow("a vector R wrapped") << 3 << 1 << QByteArray("[1] 0.85 0.79\n[3] 0.60\n") << Values{.85, .79, .6}
                                         << QStringList{"", "", ""} << QStringList{};
 }
