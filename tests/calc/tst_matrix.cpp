@@ -222,8 +222,8 @@ void TestMatrix::readsCopiedTables_data()
     QTest::newRow("decimal codes as row labels, beside values with other decimals")
         << 2 << 2 << QByteArray("       MR1    MR2\n1.1  0.901 -0.033\n2.3  0.890  0.065\n") << Values{.901, -.033, .89, .065}
         << QStringList{"1.1", "2.3"};
-    QTest::newRow("numbered names between tabs")
-        << 2 << 2 << QByteArray("\tMR1\tMR2\n1. Sentences\t.5\t.3\n2. Vocabulary\t.4\t.2\n") << twoByTwo
+    QTest::newRow("numbered names between tabs, no header")
+        << 2 << 2 << QByteArray("1. Sentences\t.5\t.3\n2. Vocabulary\t.4\t.2\n") << twoByTwo
         << QStringList{"1. Sentences", "2. Vocabulary"};
     QTest::newRow("the factors' numbers under the rows")
         << 2 << 3 << QByteArray("V1 .5 .3 .1\nV2 .4 .2 .1\n   1   2   3\n") << Values{.5, .3, .1, .4, .2, .1} << v1v2;
