@@ -238,12 +238,42 @@ private:
                 : facts.lead > 0 && isSummaryRowName(labelOf(i)) ? Kind::Summary
                                                                   : Kind::Row;
             refuseModelSummary(i);
+            if (facts.kind == Kind::Row && l.layout == LineLayout::Spaced)
+                facts.lead -= joinWords(m_lines.lines[i], facts.lead);
         }
         // In a table whose rows have labels, "NA", "Inf" or "NaN" first in a row is one too.
         m_labelled = std::any_of(m_facts.begin(), m_facts.end(), [](const LineFacts &f) { return f.kind == Kind::Row && f.lead > 0; });
         for (LineFacts &facts : m_facts)
             if (m_labelled && facts.weakLead)
                 facts.lead = 1;
+    }
+
+    // In a row, words one blank apart before its numbers are one cell: a name of several words
+    // ("Four Letter Words"), which two blanks or more part from the next column. Returns by how many cells the first
+    // `lead` shrank.
+    std::size_t joinWords(TextLine &l, std::size_t lead)
+    {
+        const auto words = [&](const Cell &c) { return firstEntryOf(c).kind == EntryKind::Word; };
+        // Words at the end of a line name statistics' columns ("h2 u2 com"), never a row.
+        std::size_t end = l.cellCount;
+        while (end > 0 && words(m_lines.cells[l.firstCell + end - 1]))
+            --end;
+        std::size_t kept = 0;
+        std::size_t shrunk = 0;
+        for (std::size_t k = 0; k < l.cellCount; ++k) {
+            Cell &next = m_lines.cells[l.firstCell + k];
+            Cell &last = m_lines.cells[l.firstCell + kept - (kept > 0 ? 1 : 0)];
+            if (kept > 0 && k < end && words(last) && words(next) && next.column == last.endColumn + 1) {
+                last.length = next.offset + next.length - last.offset;
+                last.endColumn = next.endColumn;
+                last.entryCount += next.entryCount;
+                shrunk += k < lead ? 1 : 0;
+            } else {
+                m_lines.cells[l.firstCell + kept++] = next;
+            }
+        }
+        l.cellCount = kept;
+        return shrunk;
     }
 
     // Whether the line names columns by a word and their numbers ("Factor 1  Factor 2  Factor 3",
@@ -698,7 +728,8 @@ private:
         // A whole number after a label of words ("V2 Item 7 .12 .05") may end the label or be the
         // first value, where the other values are written with decimals; unless a name stands over it.
         const auto wholeAfterWords = [&](const PlacedRow &placed) {
-            if ((block.aligned && block.named) || placed.labelCells.size() < 2 || placed.cells.empty() || !placed.cells.front())
+            if ((block.aligned && block.named) || textOf(placed.labelCells).find_first_of(" \t") == std::string_view::npos
+                || placed.cells.empty() || !placed.cells.front())
                 return false;
             const std::string_view first = m_text.substr(cell(*placed.cells.front()).offset, cell(*placed.cells.front()).length);
             return first.find_first_not_of("0123456789") == std::string_view::npos

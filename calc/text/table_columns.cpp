@@ -44,6 +44,20 @@ private:
         return c.entryCount > 0;
     }
 
+    // Whether every cell of column `c` that is not empty holds words, and one does.
+    bool wordsOnly(std::size_t c) const
+    {
+        bool any = false;
+        for (const PlacedRow &row : m_block.rows) {
+            if (c < row.cells.size() && row.cells[c]) {
+                if (!isWords(cell(*row.cells[c])))
+                    return false;
+                any = true;
+            }
+        }
+        return any;
+    }
+
     // A whole number written with digits only ("7"), or as an enumeration ("7.").
     bool isWholeNumber(const Cell &c, long long *value = nullptr) const
     {
@@ -266,9 +280,11 @@ private:
                                              [](const TableColumn &c) { return !c.name.empty(); });
         if (firstNamed == columns.end())
             return leftOfData == 0 ? Fit::Fits : Fit::Beside;
-        // A header names every column right of its first name, or it is a title.
-        if (std::any_of(firstNamed, columns.end(), [](const TableColumn &c) { return c.name.empty(); }))
-            return Fit::Among;
+        // A header names every column of numbers right of its first name, or it is a title. (A
+        // column of words goes on with the labels: "Word Fluency" under tibble's "test".)
+        for (auto c = firstNamed; c != columns.end(); ++c)
+            if (c->name.empty() && !wordsOnly(std::size_t(c - columns.begin())))
+                return Fit::Among;
         m_block.named = true;
         return Fit::Fits;
     }

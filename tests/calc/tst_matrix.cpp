@@ -232,6 +232,9 @@ void TestMatrix::readsCopiedTables_data()
         << QStringList{"x1", "x2"};
     QTest::newRow("names with a blank and a number from 3 on, as a wrapped block of columns begins")
         << 2 << 2 << QByteArray("   Factor 3 Factor 4\nV1      0.5      0.3\nV2      0.4      0.2\n") << twoByTwo << v1v2;
+    QTest::newRow("tibble's names of two words, a 0 after one of them under its column's name")
+        << 2 << 2 << QByteArray("  test               MR1    MR2\n1 Word Fluency     0      0.065\n2 Sent Completion  0.838  0.031\n")
+        << Values{0, .065, .838, .031} << QStringList{"Word Fluency", "Sent Completion"};
     QTest::newRow("Inf first in a row of a labelled table is a label")
         << 2 << 2 << QByteArray("V1 .5 .3\nInf .4 .2\n") << twoByTwo << QStringList{"V1", "Inf"};
 }
@@ -538,6 +541,11 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("a row's values all hidden under the header, a statistic under the rows")
         << 3 << 2 << QByteArray("      MR1   MR2\nV1\nV2   0.50  0.30\nV3   0.40  0.20\nCR   0.45  0.25\n")
         << "RowColumnMismatch: Line 2 (\"V1\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a row of a word's values all hidden under the header, a statistic under the rows")
+        << 3 << 2 << QByteArray("            MR1   MR2\nSentences\nVocabulary  0.50  0.30\nCompletion  0.40  0.20\n"
+                                "CR          0.45  0.25\n")
+        << "RowColumnMismatch: Line 2 (\"Sentences\") holds a label but no number: the printout hides the row's values "
            "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
     QTest::newRow("a row's values all hidden under a header between tabs: the rows under it are no table of their own")
         << 3 << 2 << QByteArray("\tMR1\tMR2\nItem 1\nItem 2\t.5\t.3\nItem 3\t.4\t.2\nMean\t.45\t.25\n")
