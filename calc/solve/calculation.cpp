@@ -119,19 +119,28 @@ CalculationOutcome Calculate(const CalculationRequest &request)
     // The input being read, so that a failure thrown while reading it is put down to it.
     CalculationInput reading = CalculationInput::Pattern;
     try {
-        Matrix pattern(counts.variables, counts.factors, request.pattern, request.names.pattern);
+        // A pattern taken over must have the counts' shape, as a text must.
+        Matrix pattern = request.patternTaken ? *request.patternTaken
+                                              : Matrix(counts.variables, counts.factors, request.pattern,
+                                                       request.names.pattern);
+        if (pattern.rows() != counts.variables || pattern.columns() != counts.factors)
+            throw RowColumnMismatch("Expected " + std::to_string(counts.variables) + " rows of "
+                                        + std::to_string(counts.factors) + " numbers; the pattern has "
+                                        + std::to_string(pattern.rows()) + " of " + std::to_string(pattern.columns())
+                                        + ".",
+                                    std::string(request.names.pattern), std::nullopt);
         std::optional<Matrix> loadings;
         std::optional<SecondOrderEstimate> estimated;
         if (const auto *given = std::get_if<LoadingsText>(&request.loadings)) {
             // The calculator's order: both matrices are built before either text is found empty.
             reading = CalculationInput::Loadings;
             loadings.emplace(counts.factors, request.secondOrderFactors, given->text, request.names.loadings);
-            if (request.pattern.empty())
+            if (request.pattern.empty() && !request.patternTaken)
                 return emptyText(CalculationInput::Pattern, request.names.pattern);
             if (given->text.empty())
                 return emptyText(CalculationInput::Loadings, request.names.loadings);
         } else {
-            if (request.pattern.empty())
+            if (request.pattern.empty() && !request.patternTaken)
                 return emptyText(CalculationInput::Pattern, request.names.pattern);
             if (const auto *taken = std::get_if<SecondOrderEstimate>(&request.loadings)) {
                 estimated = *taken;
@@ -252,8 +261,8 @@ std::variant<CalculationProblem, AnalysisResult> AnalyseCorrelations(const Calcu
                               correlations.rotation, given.observations};
     auto analysed = Analyse(std::move(given.matrix), settings);
     if (auto *mistake = std::get_if<Mistake>(&analysed))
-        return CalculationProblem{mistake->kind == Mistake::Kind::FactorsOutOfRange ? CalculationInput::FactorCount
-                                                                                    : CalculationInput::None,
+        return CalculationProblem{mistake->kind == Mistake::Kind::FactorsBeyondVariables ? CalculationInput::FactorCount
+                                                                                         : CalculationInput::None,
                                   std::move(*mistake)};
     AnalysisResult result{std::move(std::get<FactorAnalysis>(analysed))};
     const FactorAnalysis &analysis = result.analysis;

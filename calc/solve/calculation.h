@@ -60,6 +60,9 @@ struct CalculationRequest {
     CountReading countReading = CountReading::Truncating;
     std::int64_t secondOrderFactors = 1;
     std::string_view pattern{};
+    // A pattern taken over as numbers (from an analysis of a correlation matrix), with its rows'
+    // labels: where given, `pattern` is only the text that shows it, and is not read.
+    std::optional<Matrix> patternTaken{};
     LoadingsInput loadings = LoadingsText{};
     bool hierarchicalSolution = true; // with one second-order factor only
     InputNames names{};
