@@ -63,6 +63,7 @@ struct LineFacts {
     std::size_t lead = 0;  // leading cells that are the line's label
     bool weakLead = false; // begins with "NA", "Inf" or "NaN": a label in a labelled table
     bool hidden = false;   // a Words line that is a row whose values the printout hides
+    bool prose = false;    // a Words line that holds a number in a sentence: a title's or footnote's
 };
 
 // A row as the table holds it: its label, and the entries of its values in order.
@@ -93,13 +94,17 @@ public:
         findFactorNumbers();
         findHiddenRows();
         std::vector<TableBlock> blocks = findBlocks();
+        MatrixText result;
         try {
-            return readTable(blocks, 0, m_lines.lines.size());
+            result = readTable(blocks, 0, m_lines.lines.size());
         } catch (const MatrixException &) {
-            if (auto one = oneBlockOfTheShape(blocks))
-                return std::move(*one);
-            throw;
+            auto one = oneBlockOfTheShape(blocks);
+            if (!one)
+                throw;
+            result = std::move(*one);
         }
+        noteSentences(result);
+        return result;
     }
 
 private:
@@ -234,7 +239,8 @@ private:
             if (facts.lead == 0 && first.entryCount > 0 && l.cellCount > 1)
                 facts.weakLead = firstEntryOf(first).kind == EntryKind::Missing || firstEntryOf(first).kind == EntryKind::NotFinite;
             const bool numbers = l.numberCount > 0;
-            facts.kind = !numbers || namesCountedColumns(l) ? Kind::Words
+            facts.prose = numbers && isSentence(i);
+            facts.kind = !numbers || facts.prose || namesCountedColumns(l) ? Kind::Words
                 : facts.lead > 0 && isSummaryRowName(labelOf(i)) ? Kind::Summary
                                                                   : Kind::Row;
             refuseModelSummary(i);
@@ -246,6 +252,38 @@ private:
         for (LineFacts &facts : m_facts)
             if (m_labelled && facts.weakLead)
                 facts.lead = 1;
+    }
+
+    // Whether the line is a sentence that holds a number, as a title or footnote does: an
+    // equation's "=" ("Note. N = 300.") or, after a number, a word ending in a full stop ("a.
+    // Rotation converged in 5 iterations."). A row's label holds neither.
+    bool isSentence(std::size_t index) const
+    {
+        const TextLine &l = line(index);
+        const std::size_t begin = cell(l.firstCell).firstEntry;
+        const Cell &last = cell(l.firstCell + l.cellCount - 1);
+        bool afterNumber = false;
+        for (std::size_t e = begin; e < last.firstEntry + last.entryCount; ++e) {
+            const Entry &x = entry(e);
+            if (x.kind == EntryKind::Word && (x.text.ends_with('=') || (afterNumber && x.text.size() > 1 && x.text.ends_with('.'))))
+                return true;
+            afterNumber = afterNumber || x.kind == EntryKind::Number;
+        }
+        return false;
+    }
+
+    // A number in a title or footnote is set aside, and said so: it might have been meant.
+    void noteSentences(MatrixText &result) const
+    {
+        std::vector<std::string> numbers;
+        for (std::size_t i = 0; i < m_facts.size(); ++i)
+            if (m_facts[i].prose)
+                numbers.push_back(lineNumber(i));
+        if (!numbers.empty())
+            result.notes.push_back((numbers.size() == 1 ? "Line " : "Lines ")
+                                   + listed(numbers, [](const std::string &n) { return n; })
+                                   + (numbers.size() == 1 ? " holds a number in a sentence and was set aside as a title or footnote."
+                                                          : " hold numbers in sentences and were set aside as titles or footnotes."));
     }
 
     // In a row, words one blank apart before its numbers are one cell: a name of several words
@@ -1008,12 +1046,30 @@ private:
             return shown + " holds no number and was skipped as a " + (afterRows ? "footer." : "title or header.");
         }
         constexpr std::size_t kShown = 6;
-        std::vector<std::string> numbers;
+        std::vector<std::string> roles;
         for (std::size_t k = 0; k < skipped.size() && k < kShown; ++k)
-            numbers.push_back(lineNumber(skipped[k]));
+            roles.push_back((k == 0 ? "Line " : "line ") + lineNumber(skipped[k]) + (k == 0 ? " was skipped" : "") + " as "
+                            + roleOf(skipped[k]));
         if (skipped.size() > kShown)
-            numbers.back() += ", \xE2\x80\xA6";
-        return " Lines " + listed(numbers, [](const std::string &n) { return n; }) + " were skipped as titles, headers or summaries.";
+            roles.back() += ", \xE2\x80\xA6";
+        return " " + listed(roles, [](const std::string &r) { return r; }) + ".";
+    }
+
+    // What a skipped line is, by where it stands: before the rows a title, or the header right
+    // above them; among them a heading; after them a footer.
+    std::string roleOf(std::size_t index) const
+    {
+        if (kind(index) == Kind::Numbers)
+            return "the factors' numbers";
+        if (kind(index) == Kind::Summary)
+            return "a summary";
+        const auto isRow = [](const LineFacts &f) { return f.kind == Kind::Row; };
+        const bool before = std::any_of(m_facts.begin() + std::ptrdiff_t(index), m_facts.end(), isRow);
+        const bool after = std::any_of(m_facts.begin(), m_facts.begin() + std::ptrdiff_t(index), isRow);
+        const auto next = nearLine(index, 1, true);
+        if (after)
+            return before ? "a heading" : "a footer";
+        return next && (kind(*next) == Kind::Row || kind(*next) == Kind::Numbers) ? "the header" : "a title";
     }
 
     // Every row has a label, or none has: a lone row of the other kind is named.

@@ -6,8 +6,9 @@
 // Names that statistics programs print in and around a table of loadings. Each is compared with
 // its case ignored and its blanks taken as one space (a summary's name without its blanks).
 
-// A line under a table that sums its columns and is never a row: "SS loadings", "Proportion
-// Var", "Cumulative Var", "Eigenvalue", "Sum", "% of variance" and their kin.
+// A line under a table that sums or describes its columns and is never a row: "SS loadings",
+// "Proportion Var", "Cumulative Var", "Eigenvalue", "Sum", "% of variance", "Mean", "SD", a scale's
+// reliability ("α", "omega", "CR", "AVE") and their kin.
 bool isSummaryRowName(std::string_view label);
 
 // A column printed beside the loadings that holds no loading: psych's "h2", "u2", "com" and

@@ -570,6 +570,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 3 << 2 << QByteArray("Uniquenesses:\nV1 .5 .3\nV2 .4 .2\n")
         << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. Line 1 (\"Uniquenesses:\") holds no number "
            "and was skipped as a title or header.";
+    QTest::newRow("a title, the header and a footer are named as such")
+        << 3 << 2 << QByteArray("Loadings:\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nExtraction Method: Principal Axis Factoring.\n")
+        << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. Line 1 was skipped as a title, line 2 as "
+           "the header and line 5 as a footer.";
     QTest::newRow("one line more than a printout around the table may have")
         << 1 << 1 << QByteArray("word\n").repeated(4144) + "1\n"
         << "RowColumnMismatch: Expected 1 row of 1 number; the text has 4145 lines, far more than any printout of "
@@ -610,6 +614,17 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("h2 u2 com beside the loadings")
         << 2 << 2 << QByteArray("   MR1 MR2 h2 u2 com\nV1 .5 .3 .34 .66 1.2\nV2 .4 .2 .2 .8 1.1\n") << values << labels
         << QStringList{"The columns h2, u2 and com (line 1) were set aside: they hold no loadings."};
+    QTest::newRow("SPSS's footnote of iterations right under the rows")
+        << 2 << 2 << QByteArray("     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\na. Rotation converged in 5 iterations.\n")
+        << values << labels << QStringList{"Line 4 holds a number in a sentence and was set aside as a title or footnote."};
+    QTest::newRow("a title with the sample's size, a note under the rows")
+        << 2 << 2 << QByteArray("Standardized loadings (n = 300)\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nNote. N = 300.\n")
+        << values << labels
+        << QStringList{"Lines 1 and 5 hold numbers in sentences and were set aside as titles or footnotes."};
+    QTest::newRow("a scale's mean and reliability under the rows")
+        << 2 << 2 << QByteArray("      MR1   MR2\nV1   0.50  0.30\nV2   0.40  0.20\nMean 0.45  0.25\nCR   0.80  0.70\n"
+                                "AVE  0.50  0.60\n\xCE\xB1    0.81  0.77\n")
+        << values << labels << QStringList{};
     QTest::newRow("a trailing tab on a space-separated row") << 2 << 2 << QByteArray("V1 .5 .3\t\nV2 .4 .2\n") << values
                                                             << labels << QStringList{};
     QTest::newRow("Factor 1 2 over the rows, a summary under them")
@@ -627,10 +642,10 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("blocks of one table joined")
         << 2 << 2 << QByteArray("     MR1\nV1  0.50\nV2  0.40\n     MR2\nV1  0.30\nV2  0.20\n") << values << labels
         << QStringList{};
-    QTest::newRow("SPSS, a footnote with a number: the one block of the shape is the table")
+    QTest::newRow("SPSS, a footnote with a number: a sentence, set aside")
         << 4 << 3 << paste("spss_footnote.txt") << Values{.83, 0, 0, .1, .89, 0, 0, 0, .75, .31, .42, 0}
         << QStringList{"Item 1", "q12_a", "Item 3", "Item 4"}
-        << QStringList{"Lines 4 to 7 were read as the table; the other lines with numbers were set aside."};
+        << QStringList{"Line 8 holds a number in a sentence and was set aside as a title or footnote."};
     QTest::newRow("factanal's uniquenesses over its loadings: the one block of the shape is the table")
         << 2 << 2 << QByteArray("Uniquenesses:\n  V1   V2\n0.5 0.6\n\nLoadings:\n   Factor1 Factor2\nV1  0.5     0.3\n"
                                 "V2  0.4     0.2\n")
