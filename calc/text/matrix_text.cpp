@@ -856,6 +856,20 @@ private:
             else if (isStatisticColumnName(name))
                 setAside.push_back(name);
         }
+        // A factor may be named like a statistic ("com"): where the named columns are exactly the
+        // factors expected, and only one of them is so named (a program prints its statistics
+        // together: h2, u2 and com), it is one.
+        const auto named = std::count_if(names.begin(), names.end(), [](std::string_view n) { return !n.empty(); });
+        if (setAside.size() == 1 && !values.empty() && named == m_columns) {
+            values.clear();
+            for (std::size_t c = 0; c < names.size(); ++c)
+                if (!names[c].empty())
+                    values.push_back(c);
+            notes.push_back("The column " + visibleEntry(setAside.front()) + " (line " + lineNumber(*block.headerLine)
+                            + ") is named like a statistic but read as a factor's: the header names "
+                            + std::to_string(m_columns) + " columns, as many as the factors.");
+            return values;
+        }
         const auto factors = static_cast<std::int64_t>(values.size());
         const bool oneRowOfLoadings = m_columns == 1 && m_rows > 1 && block.rows.size() == 1 && factors == m_rows;
         if (factors != m_columns && !oneRowOfLoadings) {

@@ -625,6 +625,10 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
         << 2 << 2 << QByteArray("      MR1   MR2\nV1   0.50  0.30\nV2   0.40  0.20\nMean 0.45  0.25\nCR   0.80  0.70\n"
                                 "AVE  0.50  0.60\n\xCE\xB1    0.81  0.77\n")
         << values << labels << QStringList{};
+    QTest::newRow("a factor named like a statistic, last of as many names as factors")
+        << 2 << 2 << QByteArray("     soc   com\nV1  0.50  0.30\nV2  0.40  0.20\n") << values << labels
+        << QStringList{"The column com (line 1) is named like a statistic but read as a factor's: the header names 2 "
+                       "columns, as many as the factors."};
     QTest::newRow("a trailing tab on a space-separated row") << 2 << 2 << QByteArray("V1 .5 .3\t\nV2 .4 .2\n") << values
                                                             << labels << QStringList{};
     QTest::newRow("Factor 1 2 over the rows, a summary under them")
