@@ -1048,6 +1048,20 @@ private:
                 skipped.push_back(i);
         if (skipped.empty())
             return {};
+        // Without any row, the reason is a line whose numbers run into each other at a comma or
+        // semicolon ("V1,0.5,0.3" in a text of records with different counts of fields).
+        const auto numberAfterSeparator = [](std::string_view text) {
+            for (std::size_t k = 0; k + 1 < text.size(); ++k)
+                if ((text[k] == ',' || text[k] == ';') && holdsDigit(text.substr(k + 1, 1)))
+                    return true;
+            return false;
+        };
+        if (std::none_of(m_facts.begin(), m_facts.end(), [](const LineFacts &f) { return f.kind == Kind::Row; }))
+            for (std::size_t i : skipped)
+                if (!m_facts[i].prose && numberAfterSeparator(line(i).text))
+                    return " Line " + lineNumber(i) + " (" + quoted(line(i).text) + ") holds no number that stands apart: "
+                        + "separate the numbers by blanks or tabs, or by commas or semicolons, as many on "
+                        + "every line.";
         if (skipped.size() == 1) {
             const std::size_t i = skipped.front();
             const std::string shown = " Line " + lineNumber(i) + " (" + quoted(textOf(cellsOf(i, 0, line(i).cellCount))) + ")";

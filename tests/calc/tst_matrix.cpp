@@ -574,6 +574,11 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 3 << 2 << QByteArray("Loadings:\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nExtraction Method: Principal Axis Factoring.\n")
         << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. Line 1 was skipped as a title, line 2 as "
            "the header and line 5 as a footer.";
+    QTest::newRow("a CSV text with a short record: its numbers stand apart on no line")
+        << 3 << 2 << QByteArray(",MR1,MR2\nV1,0.5,0.3\nV2,0.4\nV3,0.1,0.7\n")
+        << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 0. Line 2 (\"V1,0.5,0.3\") holds no number "
+           "that stands apart: separate the numbers by blanks or tabs, or by commas or semicolons, as many on every "
+           "line.";
     QTest::newRow("one line more than a printout around the table may have")
         << 1 << 1 << QByteArray("word\n").repeated(4144) + "1\n"
         << "RowColumnMismatch: Expected 1 row of 1 number; the text has 4145 lines, far more than any printout of "
