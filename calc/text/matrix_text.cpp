@@ -514,7 +514,7 @@ private:
             ++underRows;
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
             const TextLine &l = line(i);
-            if (kind(i) != Kind::Words)
+            if (kind(i) != Kind::Words || m_facts[i].prose)
                 continue;
             const bool among = i > *first && i < last;
             const bool emptyCells = l.layout != LineLayout::Spaced && l.cellCount > 1;
@@ -571,13 +571,14 @@ private:
                 TableBlock block;
                 // The header: the line above, across rules, summary lines ("Sum" printed under the
                 // header) and rows whose values are hidden. A line of more names than any table has
-                // columns is a title, whatever its length.
+                // columns is a title, whatever its length; so is a sentence.
                 std::size_t above = i;
                 while (above > 0
                        && (line(above - 1).layout == LineLayout::Rule || kind(above - 1) == Kind::Summary
                            || m_facts[above - 1].hidden))
                     --above;
-                if (above > 0 && !line(above - 1).truncated && (kind(above - 1) == Kind::Words || kind(above - 1) == Kind::Numbers)) {
+                if (above > 0 && !line(above - 1).truncated && !m_facts[above - 1].prose
+                    && (kind(above - 1) == Kind::Words || kind(above - 1) == Kind::Numbers)) {
                     block.headerLine = above - 1;
                     if (kind(above - 1) == Kind::Numbers)
                         block.headerWords = m_facts[above - 1].lead;

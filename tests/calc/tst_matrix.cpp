@@ -626,6 +626,9 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
         << 2 << 2 << QByteArray("Standardized loadings (n = 300)\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nNote. N = 300.\n")
         << values << labels
         << QStringList{"Lines 1 and 5 hold numbers in sentences and were set aside as titles or footnotes."};
+    QTest::newRow("a sentence with a number among the rows")
+        << 2 << 2 << QByteArray("V1 .5 .3\nNote. N = 300.\nV2 .4 .2\n") << values << labels
+        << QStringList{"Line 2 holds a number in a sentence and was set aside as a title or footnote."};
     QTest::newRow("a scale's mean and reliability under the rows")
         << 2 << 2 << QByteArray("      MR1   MR2\nV1   0.50  0.30\nV2   0.40  0.20\nMean 0.45  0.25\nCR   0.80  0.70\n"
                                 "AVE  0.50  0.60\n\xCE\xB1    0.81  0.77\n")
