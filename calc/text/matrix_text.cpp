@@ -287,8 +287,8 @@ private:
     }
 
     // In a row, words one blank apart before its numbers are one cell: a name of several words
-    // ("Four Letter Words"), which two blanks or more part from the next column. Returns by how many cells the first
-    // `lead` shrank.
+    // ("Four Letter Words"), which two blanks or more part from the next column. Returns by how
+    // many cells the first `lead` shrank.
     std::size_t joinWords(TextLine &l, std::size_t lead)
     {
         const auto words = [&](const Cell &c) { return firstEntryOf(c).kind == EntryKind::Word; };
