@@ -878,7 +878,8 @@ private:
                 + plural(std::int64_t(names.size()), "column", "columns") + " ("
                 + listed(names, [](std::string_view n) { return visibleEntry(n); }, " ", " ") + ")";
             if (!setAside.empty())
-                message += ", " + std::to_string(factors) + " of them not statistics";
+                message += factors == 0 ? ", each a statistic's name: which of them are factors is not said"
+                                        : ", " + std::to_string(factors) + " of them not statistics";
             if (factors > m_columns)
                 message += ". Only the statistics " + statisticColumnNames() + " are set aside";
             fail(message + ".", lineSpan(*block.headerLine));

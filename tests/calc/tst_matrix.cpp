@@ -574,6 +574,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 3 << 2 << QByteArray("Loadings:\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nExtraction Method: Principal Axis Factoring.\n")
         << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. Line 1 was skipped as a title, line 2 as "
            "the header and line 5 as a footer.";
+    QTest::newRow("a header of statistics' names only")
+        << 2 << 2 << QByteArray("     h2    u2\nV1  0.50  0.30\nV2  0.40  0.20\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; the header on line 1 names 2 columns (h2 u2), each a "
+           "statistic's name: which of them are factors is not said.";
     QTest::newRow("a CSV text with a short record: its numbers stand apart on no line")
         << 3 << 2 << QByteArray(",MR1,MR2\nV1,0.5,0.3\nV2,0.4\nV3,0.1,0.7\n")
         << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 0. Line 2 (\"V1,0.5,0.3\") holds no number "
