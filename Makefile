@@ -26,7 +26,7 @@ PACKAGE_PACKAGES := $(TEST_PACKAGES) dpkg-dev file lintian man-db
 WINDOWS_RESOURCE_PACKAGES := $(RUN_PACKAGES) binutils-mingw-w64-x86-64
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev python3 time
 FIXTURE_PACKAGES := r-base-core r-cran-psych r-cran-gparotation r-cran-lavaan r-cran-knitr r-cran-tibble r-cran-xtable \
-                    gnumeric poppler-utils locales python3-numpy python3-scipy
+                    gnumeric poppler-utils locales python3-numpy python3-scipy python3-pandas
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNEX_WERROR=$(WERROR) $(CMAKE_ARGS)
 

@@ -8,8 +8,14 @@
 #include "calc/text/visible_text.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
+
+// The reader follows docs/reading-tables.md step by step: the text is cut into lines, cells and
+// entries (text_lines.cpp); each line is told by its own cells; runs of rows are blocks, each with
+// the header above it and its columns (table_columns.cpp); the rows of every block, or else of the
+// one block of the expected shape, are the table; the table is checked.
 
 namespace {
 
@@ -23,18 +29,13 @@ std::string quoted(std::string_view text)
     return "\"" + visibleEntry(text) + "\"";
 }
 
-// "1, 2 and 9"; a long list ends in "…".
-std::string lineList(const std::vector<std::int64_t> &numbers)
+// "a, b and c", or with other separators.
+template <typename Items, typename Show>
+std::string listed(const Items &items, Show show, const char *separator = ", ", const char *last = " and ")
 {
-    constexpr std::size_t kShown = 6;
     std::string list;
-    for (std::size_t i = 0; i < numbers.size() && i < kShown; ++i) {
-        if (i > 0)
-            list += i + 1 == numbers.size() ? " and " : ", ";
-        list += std::to_string(numbers[i]);
-    }
-    if (numbers.size() > kShown)
-        list += ", \xE2\x80\xA6";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == items.size() ? last : separator) + show(items[i]);
     return list;
 }
 
@@ -48,20 +49,21 @@ constexpr const char *kModelSummaryAdvice =
     "print the matrix of loadings instead, e.g. lavInspect(fit, \"std\")$lambda (first order) or $beta "
     "(second order).";
 
-// What a line is to the reader.
-enum class Role : std::uint8_t {
-    Ignored, // blank, a console line, a rule
-    Text,    // holds no number: a title, a header, a footer
-    Summary, // a summary line under a table ("SS loadings")
-    Header,  // the factors' numbers right above the rows ("1 2 3")
+// What a line is, told by its own cells (the factors' numbers also by the rows beside them).
+enum class Kind : std::uint8_t {
+    Skipped, // blank, a console line, a rule
+    Words,   // no number: a title, a header, a footer, or a row whose values the printout hides
+    Summary, // a line that sums the table's columns ("SS loadings"): never a row
+    Numbers, // the factors' numbers ("1 2 3") right above or under the rows: a header
     Row,
 };
 
 struct LineFacts {
-    Role role = Role::Ignored;
-    std::size_t lead = 0;  // leading cells that are the row's label
+    Kind kind = Kind::Skipped;
+    std::size_t lead = 0;  // leading cells that are the line's label
     bool weakLead = false; // begins with "NA", "Inf" or "NaN": a label in a labelled table
-    bool hidden = false;   // a Text line that is a row whose values the printout hides
+    bool hidden = false;   // a Words line that is a row whose values the printout hides
+    bool prose = false;    // a Words line that holds a number in a sentence: a title's or footnote's
 };
 
 // A row as the table holds it: its label, and the entries of its values in order.
@@ -87,88 +89,22 @@ public:
             throw BadArgumentException("A matrix needs at least one row and one column, not " + std::to_string(m_rows)
                                        + " by " + std::to_string(m_columns) + ".");
         refuseFarTooManyRows();
-        if (!m_options.spans && !m_options.lowerTriangle)
-            if (auto plain = readPlainRows())
-                return std::move(*plain);
         m_lines = splitTextLines(m_text, static_cast<std::size_t>(std::max(m_rows, m_columns)) * 2 + 256);
-        m_facts.assign(m_lines.lines.size(), LineFacts{});
-        classifyLines();
-        refuseModelSummary();
-        findHeadersAndSummaries();
-        resolveLabels();
+        describeLines();
+        findFactorNumbers();
         findHiddenRows();
-        std::vector<TableBlock> blocks = joinedBlocks();
-        const std::vector<TableRow> hiddenRows = m_hiddenRows;
+        std::vector<TableBlock> blocks = findBlocks();
+        MatrixText result;
         try {
-            for (TableBlock &block : blocks)
-                takeRows(block);
-            joinWrappedVector();
-            return check();
+            result = readTable(blocks, 0, m_lines.lines.size());
         } catch (const MatrixException &) {
-            if (auto one = oneBlockOfTheShape(blocks, hiddenRows))
-                return std::move(*one);
-            throw;
+            auto one = oneBlockOfTheShape(blocks);
+            if (!one)
+                throw;
+            result = std::move(*one);
         }
-    }
-
-    // Where the text as a whole is no table of the shape, the one block of rows that is (factanal's
-    // loadings under its uniquenesses): the rest is context. Nothing when no block is; refused when
-    // more than one is, for either may be meant.
-    std::optional<MatrixText> oneBlockOfTheShape(std::vector<TableBlock> &blocks, const std::vector<TableRow> &hiddenRows)
-    {
-        if (blocks.size() < 2)
-            return std::nullopt;
-        // Each label with the block it stands in, sorted: a label in two blocks is found beside itself.
-        std::vector<std::pair<std::string_view, std::size_t>> labels;
-        for (std::size_t b = 0; b < blocks.size(); ++b)
-            for (const PlacedRow &row : blocks[b].rows)
-                labels.emplace_back(textOf(row.labelCells), b);
-        std::sort(labels.begin(), labels.end());
-        std::vector<bool> eligible(blocks.size(), true);
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            const bool shared = (i > 0 && labels[i - 1].first == labels[i].first && labels[i - 1].second != labels[i].second)
-                || (i + 1 < labels.size() && labels[i + 1].first == labels[i].first && labels[i + 1].second != labels[i].second);
-            if (labels[i].first.empty() || shared)
-                eligible[labels[i].second] = false;
-        }
-        std::optional<MatrixText> found;
-        std::pair<std::size_t, std::size_t> foundLines;
-        for (std::size_t b = 0; b < blocks.size(); ++b) {
-            // Only a labelled block whose labels no other block shares: blocks with the same
-            // labels are parts of one table (wrapped, or broken by a line).
-            if (!eligible[b])
-                continue;
-            TableBlock &block = blocks[b];
-            const std::size_t first = block.rowLines.front();
-            const std::size_t last = block.rowLines.back();
-            m_tableRows.clear();
-            m_notes.clear();
-            m_hiddenRows.clear();
-            for (const TableRow &hidden : hiddenRows)
-                if (hidden.line + 1 >= first && hidden.line <= last + 1)
-                    m_hiddenRows.push_back(hidden);
-            std::optional<MatrixText> read;
-            try {
-                takeRows(block);
-                joinWrappedVector();
-                read = check();
-            } catch (const MatrixException &) {
-                continue;
-            }
-            if (found)
-                fail(expectation() + "; lines " + std::to_string(lineNumber(foundLines.first)) + " to "
-                             + std::to_string(lineNumber(foundLines.second)) + " and lines "
-                             + std::to_string(lineNumber(first)) + " to " + std::to_string(lineNumber(last))
-                             + " each hold such a table: paste the one that is meant.",
-                     std::nullopt);
-            found = std::move(read);
-            foundLines = {first, last};
-        }
-        if (found)
-            found->notes.push_back("Lines " + std::to_string(lineNumber(foundLines.first)) + " to "
-                                   + std::to_string(lineNumber(foundLines.second))
-                                   + " were read as the table; the other lines with numbers were set aside.");
-        return found;
+        noteSentences(result);
+        return result;
     }
 
 private:
@@ -188,7 +124,8 @@ private:
     const Entry &entry(std::size_t index) const { return m_lines.entries[index]; }
     const Entry &firstEntryOf(const Cell &c) const { return m_lines.entries[c.firstEntry]; }
     TextSpan lineSpan(std::size_t index) const { return {line(index).offset, line(index).text.size()}; }
-    std::int64_t lineNumber(std::size_t index) const { return line(index).number; }
+    std::string lineNumber(std::size_t index) const { return std::to_string(line(index).number); }
+    Kind kind(std::size_t index) const { return m_facts[index].kind; }
 
     // The text from the first to the last of `cells`, as it stands in the line.
     std::string_view textOf(const std::vector<std::size_t> &cells) const
@@ -200,13 +137,39 @@ private:
         return m_text.substr(first.offset, last.offset + last.length - first.offset);
     }
 
-    std::string_view labelOf(std::size_t index) const
+    std::vector<std::size_t> cellsOf(std::size_t index, std::size_t from, std::size_t to) const
+    {
+        std::vector<std::size_t> cells;
+        for (std::size_t k = from; k < to; ++k)
+            cells.push_back(line(index).firstCell + k);
+        return cells;
+    }
+
+    std::string_view labelOf(std::size_t index) const { return textOf(cellsOf(index, 0, m_facts[index].lead)); }
+    std::string_view firstCellOf(std::size_t index) const { return textOf(cellsOf(index, 0, 1)); }
+
+    // The entries of a line after its label, in order, each with a callback; stops when it returns true.
+    template <typename Visit>
+    bool anyValue(std::size_t index, Visit visit) const
     {
         const TextLine &l = line(index);
-        std::vector<std::size_t> cells;
-        for (std::size_t k = 0; k < m_facts[index].lead; ++k)
-            cells.push_back(l.firstCell + k);
-        return textOf(cells);
+        for (std::size_t k = m_facts[index].lead; k < l.cellCount; ++k) {
+            const Cell &c = cell(l.firstCell + k);
+            for (std::size_t e = c.firstEntry; e < c.firstEntry + c.entryCount; ++e)
+                if (visit(entry(e)))
+                    return true;
+        }
+        return false;
+    }
+
+    // The next line after `index` (or the one before, `step` -1) that is not a rule nor, where
+    // `overBlanks`, blank.
+    std::optional<std::size_t> nearLine(std::size_t index, int step, bool overBlanks) const
+    {
+        for (std::size_t i = index + std::size_t(step); i < m_lines.lines.size(); i += std::size_t(step))
+            if (line(i).layout != LineLayout::Rule && (!overBlanks || line(i).layout != LineLayout::Blank))
+                return i;
+        return std::nullopt;
     }
 
     std::string expectation() const
@@ -253,250 +216,161 @@ private:
                  std::nullopt);
     }
 
-    // A text of nothing but its rows of numbers, all of one layout, as a program writes a large
-    // matrix: read in one pass, without the analysis of a printout (which would find nothing else
-    // in it). Nothing when the text is anything more: a label, a header, a line that could be the
-    // factors' numbers or the rows' numbers (a first entry "1", or the row's own number), an empty
-    // line among the rows, a line of another count.
-    std::optional<MatrixText> readPlainRows() const
-    {
-        MatrixText result;
-        result.values.reserve(std::min(static_cast<std::size_t>(m_rows * m_columns), m_text.size() / 2 + 1));
-        std::optional<bool> tabbed;
-        std::int64_t rows = 0;
-        bool ended = false; // an empty line came after the rows
-        std::size_t pos = 0;
-        LineEnds ends(m_text);
-        while (pos < m_text.size()) {
-            const std::size_t end = ends.from(pos);
-            std::string_view text = m_text.substr(pos, end - pos);
-            pos = end + 1;
-            if (end < m_text.size() && m_text[end] == '\r' && pos < m_text.size() && m_text[pos] == '\n')
-                ++pos;
-            while (!text.empty() && text.back() == ' ')
-                text.remove_suffix(1);
-            if (text.find_first_not_of(' ') == std::string_view::npos) {
-                ended = rows > 0;
-                continue;
-            }
-            const bool tabs = text.find('\t') != std::string_view::npos;
-            if (ended || rows == m_rows || (tabbed && *tabbed != tabs) || text.front() == '\t' || text.back() == '\t')
-                return std::nullopt;
-            tabbed = tabs;
-            std::int64_t count = 0;
-            std::size_t at = 0;
-            while (at < text.size()) {
-                const std::size_t stop = std::min(text.find(tabs ? '\t' : ' ', at), text.size());
-                const std::string_view entry = text.substr(at, stop - at);
-                at = stop + 1;
-                if (!tabs && entry.empty())
-                    continue; // a run of spaces
-                double value = 0;
-                if (entry.empty() || (tabs && entry.find(' ') != std::string_view::npos)
-                    || classifyEntry(entry, value) != EntryKind::Number || ++count > m_columns
-                    || (count == 1 && entry == std::to_string(rows + 1)))
-                    return std::nullopt;
-                result.values.push_back(value);
-            }
-            if (count != m_columns)
-                return std::nullopt;
-            ++rows;
-        }
-        if (rows != m_rows)
-            return std::nullopt;
-        result.labels.assign(static_cast<std::size_t>(m_rows), std::string());
-        return result;
-    }
+    // ---- Lines: each told by its own cells.
 
-    // Which lines could be rows, and where each row's label ends.
-    void classifyLines()
+    void describeLines()
     {
+        m_facts.assign(m_lines.lines.size(), LineFacts{});
         for (std::size_t i = 0; i < m_lines.lines.size(); ++i) {
             const TextLine &l = line(i);
             LineFacts &facts = m_facts[i];
             if (l.layout == LineLayout::Blank || l.layout == LineLayout::Console || l.layout == LineLayout::Rule)
                 continue;
+            // The label: the leading words, or a separated line's first cell where it holds a word
+            // ("Item 1", "1. Sentences").
+            const Cell &first = cell(l.firstCell);
             if (l.layout == LineLayout::Spaced) {
                 while (facts.lead < l.cellCount && firstEntryOf(cell(l.firstCell + facts.lead)).kind == EntryKind::Word)
                     ++facts.lead;
-            } else if (cell(l.firstCell).entryCount > 0) {
-                const Entry &first = firstEntryOf(cell(l.firstCell));
-                facts.lead = first.kind == EntryKind::Word ? 1 : 0;
+            } else {
+                for (std::size_t e = first.firstEntry; e < first.firstEntry + first.entryCount; ++e)
+                    facts.lead = entry(e).kind == EntryKind::Word ? 1 : facts.lead;
             }
-            if (facts.lead == 0 && cell(l.firstCell).entryCount > 0) {
-                const EntryKind kind = firstEntryOf(cell(l.firstCell)).kind;
-                facts.weakLead = (kind == EntryKind::Missing || kind == EntryKind::NotFinite) && l.cellCount > 1;
-            }
-            bool numbers = false;
-            for (std::size_t k = facts.lead; k < l.cellCount && !numbers; ++k) {
-                const Cell &c = cell(l.firstCell + k);
-                for (std::size_t e = c.firstEntry; e < c.firstEntry + c.entryCount && !numbers; ++e)
-                    numbers = isNumeric(entry(e).kind);
-            }
-            facts.role = (numbers || l.numberCount > 0) && !namesCountedColumns(l) ? Role::Row : Role::Text;
+            if (facts.lead == 0 && first.entryCount > 0 && l.cellCount > 1)
+                facts.weakLead = firstEntryOf(first).kind == EntryKind::Missing || firstEntryOf(first).kind == EntryKind::NotFinite;
+            const bool numbers = l.numberCount > 0;
+            facts.prose = numbers && isSentence(i);
+            facts.kind = !numbers || facts.prose || namesCountedColumns(l) ? Kind::Words
+                : facts.lead > 0 && isSummaryRowName(labelOf(i)) ? Kind::Summary
+                                                                  : Kind::Row;
+            refuseModelSummary(i);
+            if (facts.kind == Kind::Row && l.layout == LineLayout::Spaced)
+                facts.lead -= joinWords(m_lines.lines[i], facts.lead);
         }
+        // In a table whose rows have labels, "NA", "Inf" or "NaN" first in a row is one too.
+        m_labelled = std::any_of(m_facts.begin(), m_facts.end(), [](const LineFacts &f) { return f.kind == Kind::Row && f.lead > 0; });
+        for (LineFacts &facts : m_facts)
+            if (m_labelled && facts.weakLead)
+                facts.lead = 1;
+    }
+
+    // Whether the line is a sentence that holds a number, as a title or footnote does: an
+    // equation's "=" ("Note. N = 300.") or, after a number, a word ending in a full stop ("a.
+    // Rotation converged in 5 iterations."). A row's label holds neither.
+    bool isSentence(std::size_t index) const
+    {
+        const TextLine &l = line(index);
+        const std::size_t begin = cell(l.firstCell).firstEntry;
+        const Cell &last = cell(l.firstCell + l.cellCount - 1);
+        bool afterNumber = false;
+        for (std::size_t e = begin; e < last.firstEntry + last.entryCount; ++e) {
+            const Entry &x = entry(e);
+            if (x.kind == EntryKind::Word && (x.text.ends_with('=') || (afterNumber && x.text.size() > 1 && x.text.ends_with('.'))))
+                return true;
+            afterNumber = afterNumber || x.kind == EntryKind::Number;
+        }
+        return false;
+    }
+
+    // A number in a title or footnote is set aside, and said so: it might have been meant.
+    void noteSentences(MatrixText &result) const
+    {
+        std::vector<std::string> numbers;
+        for (std::size_t i = 0; i < m_facts.size(); ++i)
+            if (m_facts[i].prose)
+                numbers.push_back(lineNumber(i));
+        if (!numbers.empty())
+            result.notes.push_back((numbers.size() == 1 ? "Line " : "Lines ")
+                                   + listed(numbers, [](const std::string &n) { return n; })
+                                   + (numbers.size() == 1 ? " holds a number in a sentence and was set aside as a title or footnote."
+                                                          : " hold numbers in sentences and were set aside as titles or footnotes."));
+    }
+
+    // In a row, words one blank apart before its numbers are one cell: a name of several words
+    // ("Four Letter Words"), which two blanks or more part from the next column. Returns by how
+    // many cells the first `lead` shrank.
+    std::size_t joinWords(TextLine &l, std::size_t lead)
+    {
+        const auto words = [&](const Cell &c) { return firstEntryOf(c).kind == EntryKind::Word; };
+        // Words at the end of a line name statistics' columns ("h2 u2 com"), never a row.
+        std::size_t end = l.cellCount;
+        while (end > 0 && words(m_lines.cells[l.firstCell + end - 1]))
+            --end;
+        std::size_t kept = 0;
+        std::size_t shrunk = 0;
+        for (std::size_t k = 0; k < l.cellCount; ++k) {
+            Cell &next = m_lines.cells[l.firstCell + k];
+            Cell &last = m_lines.cells[l.firstCell + kept - (kept > 0 ? 1 : 0)];
+            if (kept > 0 && k < end && words(last) && words(next) && next.column == last.endColumn + 1) {
+                last.length = next.offset + next.length - last.offset;
+                last.endColumn = next.endColumn;
+                last.entryCount += next.entryCount;
+                shrunk += k < lead ? 1 : 0;
+            } else {
+                m_lines.cells[l.firstCell + kept++] = next;
+            }
+        }
+        l.cellCount = kept;
+        return shrunk;
     }
 
     // Whether the line names columns by a word and their numbers ("Factor 1  Factor 2  Factor 3",
     // as SPSS, JASP, jamovi and papers print a header), perhaps with statistics after them.
     bool namesCountedColumns(const TextLine &l) const
     {
-        if (l.cellCount == 0 || l.truncated)
+        if (l.truncated || l.entryCount < 4)
             return false;
-        const std::size_t first = m_lines.cells[l.firstCell].firstEntry;
-        const std::size_t count = l.entryCount;
+        const std::size_t first = cell(l.firstCell).firstEntry;
+        // The numbers may go on from a later one: a block of a wrapped table begins at "Factor 5".
+        const Entry &number = entry(first + 1);
+        if (number.kind != EntryKind::Number || number.value < 1 || number.value > 99)
+            return false;
         std::size_t i = 0;
-        while (i + 1 < count && entry(first + i).kind == EntryKind::Word
-               && entry(first + i + 1).text == std::to_string(i / 2 + 1))
+        while (i + 1 < l.entryCount && entry(first + i).kind == EntryKind::Word
+               && entry(first + i + 1).text == std::to_string(std::size_t(number.value) + i / 2))
             i += 2;
         const bool statistics = std::all_of(m_lines.entries.begin() + std::ptrdiff_t(first + i),
-                                            m_lines.entries.begin() + std::ptrdiff_t(first + count),
+                                            m_lines.entries.begin() + std::ptrdiff_t(first + l.entryCount),
                                             [](const Entry &e) { return isStatisticColumnName(e.text); });
         return i >= 4 && statistics;
     }
 
     // A model's estimates table lists each loading on a line of its own with its standard error,
     // z and p: reading it as rows of loadings would mix them up.
-    void refuseModelSummary() const
-    {
-        for (std::size_t i = 0; i < m_lines.lines.size(); ++i) {
-            const TextLine &l = line(i);
-            if (l.layout == LineLayout::Blank || l.layout == LineLayout::Console || l.layout == LineLayout::Rule)
-                continue;
-            std::vector<std::string_view> statistics;
-            for (std::size_t k = 0; k < l.cellCount; ++k) {
-                const Cell &c = cell(l.firstCell + k);
-                for (std::size_t e = c.firstEntry; e < c.firstEntry + c.entryCount; ++e) {
-                    const std::string_view text = entry(e).text;
-                    if (text == "=~" || text == "~~")
-                        fail("Line " + std::to_string(l.number) + " (" + quoted(l.text) + ") is model syntax: the text "
-                                 + "is a model's summary, which lists each loading on a line of its own with its "
-                                 + "statistics; " + kModelSummaryAdvice,
-                             lineSpan(i));
-                    if (m_facts[i].role == Role::Text && isEstimationColumnName(text))
-                        statistics.push_back(text);
-                }
-            }
-            if (!statistics.empty()) {
-                std::string names;
-                for (std::string_view name : statistics)
-                    names += (names.empty() ? "" : ", ") + std::string(name);
-                fail("Line " + std::to_string(l.number) + " names the columns of a model's estimates (" + names
-                         + "), which list each loading on a line of its own with its statistics; " + kModelSummaryAdvice,
-                     lineSpan(i));
-            }
-        }
-    }
-
-    // The next line after `index` that is not a rule (nor blank, `overBlanks`), if any.
-    std::optional<std::size_t> nextLine(std::size_t index, bool overBlanks = false) const
-    {
-        for (std::size_t i = index + 1; i < m_lines.lines.size(); ++i)
-            if (line(i).layout != LineLayout::Rule && (!overBlanks || line(i).layout != LineLayout::Blank))
-                return i;
-        return std::nullopt;
-    }
-
-    // Summary lines under a table, and a line of the factors' numbers over the rows.
-    void findHeadersAndSummaries()
-    {
-        for (std::size_t i = 0; i < m_lines.lines.size(); ++i)
-            if (m_facts[i].role == Role::Row && m_facts[i].lead > 0 && isSummaryRowName(labelOf(i)))
-                m_facts[i].role = Role::Summary;
-        for (std::size_t i = 0; i < m_lines.lines.size(); ++i) {
-            if (m_facts[i].role != Role::Row)
-                continue;
-            // Over the rows, even where an empty line hides a row's values.
-            const auto next = nextLine(i, true);
-            if (!next || m_facts[*next].role != Role::Row)
-                continue;
-            // Over rows without labels, "1 2 3" is a header only when it says so ("Factor 1 2 3") or
-            // leaves the labels' cell empty ("\t1\t2\t3"): "1 2" over "3 4" is a matrix. A lone "1"
-            // is a header only as SPSS prints it, indented over labelled rows.
-            bool withStatistics = false;
-            std::size_t start = 0;
-            const std::size_t count = factorNumbers(i, start, withStatistics);
-            const bool marked = m_facts[i].lead == 1 || withStatistics
-                || (line(i).indented && line(i).layout != LineLayout::Spaced);
-            const bool overLabels = m_facts[*next].lead > 0 || overRowNumbers(i, *next);
-            // Whole numbers over rows printed with decimals are their columns' numbers, too (not a
-            // lone "1": that may be a loading of 1 typed over the others). Only a block that R
-            // wrapped, indented over the row names, goes on from a later number.
-            // (Under a header of names, only where they number a row's values: "1" under "MR1"
-            // over "2 -0.75" is a row's label.)
-            const bool underNames = i > 0 && m_facts[i - 1].role == Role::Text && !isFactorWord(labelOf(i - 1));
-            const bool numbersEach = valueCount(*next) == count + statisticNames(i);
-            if (count > 0 && (start == 1 || (line(i).indented && overLabels))
-                && (((count >= 2 || withStatistics) && (marked || overLabels)) || (line(i).indented && overLabels)
-                    || (count >= 2 && decimals(*next) && (numbersEach || !underNames))))
-                m_facts[i].role = Role::Header;
-        }
-    }
-
-    // The entries of a line after its label.
-    std::size_t valueCount(std::size_t index) const
+    void refuseModelSummary(std::size_t index) const
     {
         const TextLine &l = line(index);
-        std::size_t count = 0;
-        for (std::size_t k = m_facts[index].lead; k < l.cellCount; ++k)
-            count += cell(l.firstCell + k).entryCount;
-        return count;
+        std::vector<std::string_view> statistics;
+        const std::size_t begin = cell(l.firstCell).firstEntry;
+        const Cell &last = cell(l.firstCell + l.cellCount - 1);
+        for (std::size_t e = begin; e < last.firstEntry + last.entryCount; ++e) {
+            const std::string_view text = entry(e).text;
+            if (text == "=~" || text == "~~")
+                fail("Line " + lineNumber(index) + " (" + quoted(l.text) + ") is model syntax: the text is a model's "
+                         + "summary, which lists each loading on a line of its own with its statistics; "
+                         + kModelSummaryAdvice,
+                     lineSpan(index));
+            if (kind(index) == Kind::Words && isEstimationColumnName(text))
+                statistics.push_back(text);
+        }
+        // One such name may head another table (the "pvalue" of a line of fit measures).
+        if (statistics.size() >= 2)
+            fail("Line " + lineNumber(index) + " names the columns of a model's estimates ("
+                     + listed(statistics, [](std::string_view s) { return std::string(s); }, ", ", ", ")
+                     + "), which list each loading on a line of its own with its statistics; " + kModelSummaryAdvice,
+                 lineSpan(index));
     }
 
-    // The names of statistics a line holds.
-    std::size_t statisticNames(std::size_t index) const
+    // How many numbers k, k + 1, ... the line counts, after an optional "Factor" or an empty corner
+    // and before optional names of statistics (`statistics`); 0 when it holds anything else.
+    std::size_t factorNumbers(std::size_t index, std::size_t &start, bool &statistics) const
     {
         const TextLine &l = line(index);
-        std::size_t count = 0;
-        for (std::size_t k = 0; k < l.cellCount; ++k) {
-            const Cell &c = cell(l.firstCell + k);
-            for (std::size_t e = c.firstEntry; e < c.firstEntry + c.entryCount; ++e)
-                count += isStatisticColumnName(entry(e).text) ? 1 : 0;
-        }
-        return count;
-    }
-
-    // Whether the row's values are written with a decimal point or comma.
-    bool decimals(std::size_t row) const
-    {
-        const TextLine &l = line(row);
-        for (std::size_t k = m_facts[row].lead; k < l.cellCount; ++k) {
-            const Cell &c = cell(l.firstCell + k);
-            for (std::size_t e = c.firstEntry; e < c.firstEntry + c.entryCount; ++e)
-                if (entry(e).kind == EntryKind::Number && entry(e).text.find_first_of(".,") != std::string_view::npos)
-                    return true;
-        }
-        return false;
-    }
-
-    // Whether `header` stands over rows numbered from 1, as R prints a matrix whose rows and
-    // columns are named by numbers: the row's "1" under the header's corner.
-    bool overRowNumbers(std::size_t header, std::size_t row) const
-    {
-        const TextLine &above = line(header);
-        const TextLine &below = line(row);
-        if (above.layout != below.layout || !above.indented)
-            return false;
-        const Cell &first = cell(below.firstCell);
-        if (first.entryCount != 1 || firstEntryOf(first).text != "1")
-            return false;
-        // Between tabs or bars the header's empty corner stands over it; in blanks it lies left.
-        return above.layout != LineLayout::Spaced || first.endColumn <= cell(above.firstCell).column;
-    }
-
-    // How many numbers 1, 2, 3 ... the line holds, after an optional "Factor" or an empty corner,
-    // and before optional names of statistics (`withStatistics`); 0 when it holds anything else.
-    std::size_t factorNumbers(std::size_t index, std::size_t &start, bool &withStatistics) const
-    {
-        const TextLine &l = line(index);
-        std::size_t k = 0;
-        if (m_facts[index].lead == 1 && isFactorWord(textOf({l.firstCell})))
-            k = 1;
-        else if (m_facts[index].lead > 0)
+        const std::size_t lead = m_facts[index].lead;
+        if (lead > 1 || (lead == 1 && !isFactorWord(firstCellOf(index))))
             return 0;
         std::size_t expected = 0;
-        bool &statistics = withStatistics;
-        for (; k < l.cellCount; ++k) {
+        for (std::size_t k = lead; k < l.cellCount; ++k) {
             const Cell &c = cell(l.firstCell + k);
             for (std::size_t e = c.firstEntry; e < c.firstEntry + c.entryCount; ++e) {
                 const Entry &number = entry(e);
@@ -516,17 +390,79 @@ private:
         return expected == 0 ? 0 : expected - start;
     }
 
-    // In a table whose rows have labels, "NA", "Inf" or "NaN" first in a row is one too.
-    void resolveLabels()
+    bool decimals(std::size_t row) const
     {
-        m_labelled = false;
-        for (const LineFacts &facts : m_facts)
-            m_labelled = m_labelled || (facts.role == Role::Row && facts.lead > 0);
-        if (!m_labelled)
-            return;
-        for (LineFacts &facts : m_facts)
-            if (facts.role == Role::Row && facts.weakLead)
-                facts.lead = 1;
+        return anyValue(row, [](const Entry &e) {
+            return e.kind == EntryKind::Number && e.text.find_first_of(".,") != std::string_view::npos;
+        });
+    }
+
+    std::size_t valueCount(std::size_t index) const
+    {
+        std::size_t count = 0;
+        anyValue(index, [&](const Entry &) { return ++count, false; });
+        return count;
+    }
+
+    std::size_t statisticNames(std::size_t index) const
+    {
+        std::size_t count = 0;
+        const TextLine &l = line(index);
+        for (std::size_t k = 0; k < l.cellCount; ++k)
+            for (std::size_t e = cell(l.firstCell + k).firstEntry; e < cell(l.firstCell + k).firstEntry + cell(l.firstCell + k).entryCount; ++e)
+                count += isStatisticColumnName(entry(e).text) ? 1 : 0;
+        return count;
+    }
+
+    // Whether `header` stands over rows numbered from 1, as R prints a matrix whose rows and
+    // columns are named by numbers: the row's "1" under the header's corner.
+    bool overRowNumbers(std::size_t header, std::size_t row) const
+    {
+        const TextLine &above = line(header);
+        const TextLine &below = line(row);
+        if (above.layout != below.layout || !above.indented)
+            return false;
+        const Cell &first = cell(below.firstCell);
+        if (first.entryCount != 1 || firstEntryOf(first).text != "1")
+            return false;
+        // Between tabs or bars the header's empty corner stands over it; in blanks it lies left.
+        return above.layout != LineLayout::Spaced || first.endColumn <= cell(above.firstCell).column;
+    }
+
+    // A line of the factors' numbers ("1 2 3", after an optional "Factor" or an empty corner, perhaps
+    // with statistics' names after them) right above the rows, or right under them, is a header:
+    // where it says so (a word, the statistics, an empty corner), over labelled rows, or beside rows
+    // printed with decimals. Over rows without labels and without decimals, "1 2" over "3 4" is a
+    // matrix; a lone "1" is a header only as SPSS prints it, indented over labelled rows.
+    void findFactorNumbers()
+    {
+        for (std::size_t i = 0; i < m_facts.size(); ++i) {
+            if (kind(i) != Kind::Row)
+                continue;
+            std::size_t start = 0;
+            bool statistics = false;
+            const std::size_t count = factorNumbers(i, start, statistics);
+            if (count == 0)
+                continue;
+            const TextLine &l = line(i);
+            const auto next = nearLine(i, 1, true);
+            const auto previous = nearLine(i, -1, true);
+            const bool marked = m_facts[i].lead == 1 || statistics || (l.indented && l.layout != LineLayout::Spaced);
+            if (next && kind(*next) == Kind::Row) {
+                const bool overLabels = m_facts[*next].lead > 0 || overRowNumbers(i, *next);
+                // Under a title of names, only where they number the row's values: "1" under "MR1"
+                // over "2 -0.75" is a row's label.
+                const bool underNames = i > 0 && kind(i - 1) == Kind::Words && !isFactorWord(labelOf(i - 1));
+                const bool numbersEach = valueCount(*next) == count + statisticNames(i);
+                if ((start == 1 || (l.indented && overLabels))
+                    && (((count >= 2 || statistics) && (marked || overLabels)) || (l.indented && overLabels)
+                        || (count >= 2 && decimals(*next) && (numbersEach || !underNames))))
+                    m_facts[i].kind = Kind::Numbers;
+            } else if (previous && kind(*previous) == Kind::Row && start == 1 && (count >= 2 || statistics)
+                       && (marked || m_facts[*previous].lead > 0 || decimals(*previous))) {
+                m_facts[i].kind = Kind::Numbers;
+            }
+        }
     }
 
     // The label with each run of digits as '#' and without blanks: "F1" and "F5" have one shape,
@@ -538,28 +474,33 @@ private:
         for (char c : label) {
             if (c == ' ' || c == '\t')
                 continue;
-            if (c >= '0' && c <= '9') {
-                if (!digits)
-                    shape += '#';
-                digits = true;
-            } else {
-                shape += c;
-                digits = false;
-            }
+            const bool digit = c >= '0' && c <= '9';
+            if (!digit || !digits)
+                shape += digit ? '#' : c;
+            digits = digit;
         }
         return shape.find('#') == std::string::npos ? std::string() : shape;
     }
 
-    // A labelled line without a number is a row whose values the printout hides when it stands
-    // among the rows, or after them ending in tabs, or anywhere shaped like the rows' labels ("F5"
-    // under "F1" ... "F4"). Headers over labelled rows are indented, so an indented line is none.
+    // A line that holds only a label: one word where blanks separate, or a label and empty cells.
+    bool loneLabel(std::size_t index) const
+    {
+        const TextLine &l = line(index);
+        return kind(index) == Kind::Words && !l.indented && (l.cellCount == 1 || l.layout != LineLayout::Spaced);
+    }
+
+    // A line without numbers is a row whose values the printout hides where it stands in the table:
+    // among the rows, right under them, between the header and the rows, after them ending in empty
+    // cells, or anywhere shaped like the rows' labels ("F5" under "F1" ... "F4"). Never a line that
+    // ends in a colon or whose first word does ("Loadings:", "Extraction Method: ..."), nor an
+    // indented one (headers over labelled rows are indented).
     void findHiddenRows()
     {
         std::optional<std::size_t> first;
         std::size_t last = 0;
         std::vector<std::string> shapes;
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
-            if (m_facts[i].role != Role::Row)
+            if (kind(i) != Kind::Row)
                 continue;
             first = first.value_or(i);
             last = i;
@@ -568,80 +509,78 @@ private:
         }
         if (!first)
             return;
-        // Lone labels right under the last row, with no empty line between, are rows whose values
-        // the printout hides all (a footer has words of its own, or an empty line above it).
-        std::size_t underRows = last + 1;
-        while (underRows < m_facts.size() && m_facts[underRows].role == Role::Text && !line(underRows).indented
-               && (line(underRows).cellCount == 1 || line(underRows).layout != LineLayout::Spaced))
+        std::size_t underRows = last + 1; // lone labels right under the last row, no empty line between
+        while (underRows < m_facts.size() && loneLabel(underRows))
             ++underRows;
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
             const TextLine &l = line(i);
-            if (m_facts[i].role != Role::Text)
+            if (kind(i) != Kind::Words || m_facts[i].prose)
                 continue;
-            // A row of empty cells among the rows, or right above or under them, labelled or not.
-            const bool noCell = l.layout != LineLayout::Spaced
-                && std::all_of(m_lines.cells.begin() + std::ptrdiff_t(l.firstCell),
-                               m_lines.cells.begin() + std::ptrdiff_t(l.firstCell + l.cellCount),
-                               [](const Cell &c) { return c.length == 0; });
-            if (noCell && (i + 1 == *first || (i > *first && i < last) || i == last + 1)) {
-                m_facts[i].hidden = true;
-                TableRow row;
-                row.line = i;
-                row.fault = failure("Line " + std::to_string(l.number)
-                                        + " is a row of empty cells: output programs hide small loadings so; enter "
-                                          "them (0 if zero).",
-                                    lineSpan(i));
-                m_hiddenRows.push_back(std::move(row));
-                continue;
-            }
-            // Titles and footers ("Uniquenesses:", "Extraction Method: ...") are no rows.
-            if (l.indented || l.text.ends_with(':') || textOf({l.firstCell}).ends_with(':'))
-                continue;
-            const std::string shape = shapeOf(textOf({l.firstCell}));
-            const bool lone = l.cellCount == 1 || l.layout != LineLayout::Spaced;
+            const bool among = i > *first && i < last;
             const bool emptyCells = l.layout != LineLayout::Spaced && l.cellCount > 1;
-            m_facts[i].hidden = (i > last && i < underRows)
-                || (m_labelled
-                    && ((i > *first && i < last) || (i > last && (l.trailingTabs || emptyCells))
-                        || (lone && !shape.empty() && std::find(shapes.begin(), shapes.end(), shape) != shapes.end())));
-            if (m_facts[i].hidden) {
-                TableRow row;
-                row.line = i;
-                row.fault = failure("Line " + std::to_string(l.number) + " (" + quoted(textOf({l.firstCell}))
-                                        + ") holds a label but no number: the printout hides the row's values (loadings "
-                                          "below a cutoff); print them all, e.g. with cutoff = 0. If the line is a "
-                                          "heading, delete it.",
-                                    lineSpan(i));
-                m_hiddenRows.push_back(std::move(row));
+            if (emptyCells && firstCellOf(i).empty() && std::all_of(m_lines.cells.begin() + std::ptrdiff_t(l.firstCell),
+                                                                     m_lines.cells.begin() + std::ptrdiff_t(l.firstCell + l.cellCount),
+                                                                     [](const Cell &c) { return c.length == 0; })) {
+                if (i + 1 == *first || among || i == last + 1)
+                    hide(i, "Line " + lineNumber(i)
+                                 + " is a row of empty cells: output programs hide small loadings so; enter them (0 if "
+                                   "zero).");
+                continue;
             }
+            if (l.indented || l.text.ends_with(':') || firstCellOf(i).ends_with(':'))
+                continue;
+            const bool lone = loneLabel(i);
+            const std::string shape = shapeOf(firstCellOf(i));
+            const auto next = nearLine(i, 1, false);
+            const auto previous = nearLine(i, -1, false);
+            const bool underHeader = lone && next && kind(*next) == Kind::Row && previous
+                && (kind(*previous) == Kind::Words || kind(*previous) == Kind::Numbers);
+            if ((i > last && i < underRows)
+                || (m_labelled
+                    && (among || underHeader || (i > last && (l.trailingTabs || emptyCells))
+                        || (lone && !shape.empty() && std::find(shapes.begin(), shapes.end(), shape) != shapes.end()))))
+                hide(i, "Line " + lineNumber(i) + " (" + quoted(firstCellOf(i))
+                            + ") holds a label but no number: the printout hides the row's values (loadings below a "
+                              "cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.");
         }
     }
 
-    // The blocks of adjacent rows of one layout, each with the line right above it, placed in
-    // columns; a table that R printed in blocks of columns, each repeating the row names, is joined.
-    std::vector<TableBlock> joinedBlocks()
+    void hide(std::size_t index, const std::string &message)
+    {
+        m_facts[index].hidden = true;
+        TableRow row;
+        row.line = index;
+        row.fault = failure(message, lineSpan(index));
+        m_hiddenRows.push_back(std::move(row));
+    }
+
+    // ---- Blocks: runs of rows of one layout, each with its header and its columns.
+
+    std::vector<TableBlock> findBlocks() const
     {
         std::vector<TableBlock> blocks;
         std::optional<std::size_t> previous;
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
-            if (m_facts[i].role != Role::Row)
+            if (kind(i) != Kind::Row)
                 continue;
             // Summary lines among the rows do not part them.
-            const bool adjacent = previous && std::all_of(m_facts.begin() + std::ptrdiff_t(*previous) + 1,
-                                                           m_facts.begin() + std::ptrdiff_t(i),
-                                                           [](const LineFacts &f) { return f.role == Role::Summary; });
-            if (!adjacent || line(*previous).layout != line(i).layout) {
+            const bool adjacent = previous && line(*previous).layout == line(i).layout
+                && std::all_of(m_facts.begin() + std::ptrdiff_t(*previous) + 1, m_facts.begin() + std::ptrdiff_t(i),
+                               [](const LineFacts &f) { return f.kind == Kind::Summary; });
+            if (!adjacent) {
                 TableBlock block;
-                // The header over the rows, across rules and a summary line between ("Sum" printed
-                // under the header): the columns are still the header's.
+                // The header: the line above, across rules, summary lines ("Sum" printed under the
+                // header) and rows whose values are hidden. A line of more names than any table has
+                // columns is a title, whatever its length; so is a sentence.
                 std::size_t above = i;
-                while (above > 0 && (line(above - 1).layout == LineLayout::Rule || m_facts[above - 1].role == Role::Summary))
+                while (above > 0
+                       && (line(above - 1).layout == LineLayout::Rule || kind(above - 1) == Kind::Summary
+                           || m_facts[above - 1].hidden))
                     --above;
-                // A line of more names than any table has columns is a title, whatever its length.
-                if (above > 0 && !m_facts[above - 1].hidden && !line(above - 1).truncated
-                    && (m_facts[above - 1].role == Role::Text || m_facts[above - 1].role == Role::Header)) {
+                if (above > 0 && !line(above - 1).truncated && !m_facts[above - 1].prose
+                    && (kind(above - 1) == Kind::Words || kind(above - 1) == Kind::Numbers)) {
                     block.headerLine = above - 1;
-                    if (m_facts[above - 1].role == Role::Header)
+                    if (kind(above - 1) == Kind::Numbers)
                         block.headerWords = m_facts[above - 1].lead;
                 }
                 blocks.push_back(std::move(block));
@@ -656,48 +595,29 @@ private:
             placeColumns(m_lines, block);
             rowsBefore += block.rows.size();
         }
-
+        // A table that R printed in blocks of columns, each repeating the row names, is one block.
         std::vector<TableBlock> joined;
         std::size_t lastRowLine = 0; // of the block last placed, joined or not
         for (TableBlock &block : blocks) {
             const bool continuing = !joined.empty() && continues(joined.back(), lastRowLine, block);
             lastRowLine = block.rowLines.back();
-            if (continuing) {
-                TableBlock &into = joined.back();
-                for (std::size_t r = 0; r < into.rows.size(); ++r) {
-                    if (textOf(into.rows[r].labelCells) != textOf(block.rows[r].labelCells))
-                        fail("Lines " + std::to_string(lineNumber(*into.headerLine)) + " and "
-                                 + std::to_string(lineNumber(*block.headerLine))
-                                 + " head two blocks of one table, but their rows differ: line "
-                                 + std::to_string(lineNumber(into.rows[r].line)) + " has "
-                                 + quoted(textOf(into.rows[r].labelCells)) + " where line "
-                                 + std::to_string(lineNumber(block.rows[r].line)) + " has "
-                                 + quoted(textOf(block.rows[r].labelCells))
-                                 + ". Paste one table, or print it in one block (e.g. options(width = 200) in R).",
-                             lineSpan(block.rows[r].line));
-                    auto &cells = into.rows[r].cells;
-                    cells.insert(cells.end(), block.rows[r].cells.begin(), block.rows[r].cells.end());
-                    auto &lines = into.rows[r].cellLines;
-                    lines.insert(lines.end(), block.rows[r].cells.size(), block.rows[r].line);
-                }
-                into.columns.insert(into.columns.end(), block.columns.begin(), block.columns.end());
-                continue;
-            }
             for (PlacedRow &row : block.rows)
                 row.cellLines.assign(row.cells.size(), row.line);
-            joined.push_back(std::move(block));
+            if (continuing)
+                joinSideBySide(joined.back(), block);
+            else
+                joined.push_back(std::move(block));
         }
         return joined;
     }
 
-    // Whether `next` continues `block` to the right: it follows right after the block's last row
-    // line, under a header of other names, with as many rows.
+    // Whether `next` continues `block` to the right, as R prints a wide table in blocks of
+    // columns: it follows right after the block's last row, under a header of other names, with as
+    // many rows.
     bool continues(const TableBlock &block, std::size_t lastRowLine, const TableBlock &next) const
     {
-        if (!block.named || !next.named || !next.headerLine || block.rows.size() != next.rows.size())
-            return false;
-        const auto after = nextLine(lastRowLine);
-        if (!after || *after != *next.headerLine)
+        if (!block.named || !next.named || !next.headerLine || block.rows.size() != next.rows.size()
+            || nearLine(lastRowLine, 1, false) != next.headerLine)
             return false;
         for (const TableColumn &column : next.columns)
             for (const TableColumn &other : block.columns)
@@ -706,29 +626,120 @@ private:
         return true;
     }
 
+    // ---- The table: the rows of the blocks between lines `from` and `to`, and the rows hidden there.
+
+    MatrixText readTable(const std::vector<TableBlock> &blocks, std::size_t from, std::size_t to) const
+    {
+        std::vector<TableRow> rows;
+        std::vector<std::string> notes;
+        for (const TableBlock &block : blocks)
+            if (block.rowLines.front() >= from && block.rowLines.back() < to)
+                takeRows(block, rows, notes);
+        joinWrappedVector(rows);
+        for (const TableRow &hidden : m_hiddenRows)
+            if (hidden.line + 1 >= from && hidden.line <= to)
+                rows.push_back(hidden);
+        std::stable_sort(rows.begin(), rows.end(), [](const TableRow &a, const TableRow &b) { return a.line < b.line; });
+        MatrixText result = check(rows);
+        result.notes.insert(result.notes.begin(), notes.begin(), notes.end());
+        return result;
+    }
+
+    // The rows of `block` go on to the right with those of `next`, whose labels must be the same.
+    void joinSideBySide(TableBlock &into, const TableBlock &block) const
+    {
+        for (std::size_t r = 0; r < into.rows.size(); ++r) {
+            if (textOf(into.rows[r].labelCells) != textOf(block.rows[r].labelCells))
+                fail("Lines " + lineNumber(*into.headerLine) + " and " + lineNumber(*block.headerLine)
+                         + " head two blocks of one table, but their rows differ: line " + lineNumber(into.rows[r].line)
+                         + " has " + quoted(textOf(into.rows[r].labelCells)) + " where line "
+                         + lineNumber(block.rows[r].line) + " has " + quoted(textOf(block.rows[r].labelCells))
+                         + ". Paste one table, or print it in one block (e.g. options(width = 200) in R).",
+                     lineSpan(block.rows[r].line));
+            auto &cells = into.rows[r].cells;
+            cells.insert(cells.end(), block.rows[r].cells.begin(), block.rows[r].cells.end());
+            into.rows[r].cellLines.insert(into.rows[r].cellLines.end(), block.rows[r].cells.size(), block.rows[r].line);
+        }
+        into.columns.insert(into.columns.end(), block.columns.begin(), block.columns.end());
+    }
+
+    // Where the text as a whole is no table of the shape, the one block of rows that is (factanal's
+    // loadings under its uniquenesses): the rest is context. Refused when more than one is, for
+    // either may be meant. Only a labelled block whose labels no other block shares: blocks with
+    // the same labels are parts of one table (wrapped, or broken by a line). Where none is, but one
+    // such block has the rows expected, what is wrong with it says most.
+    std::optional<MatrixText> oneBlockOfTheShape(const std::vector<TableBlock> &blocks) const
+    {
+        if (blocks.size() < 2)
+            return std::nullopt;
+        std::vector<std::pair<std::string_view, std::size_t>> labels; // sorted: a shared label lies beside itself
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            for (const PlacedRow &row : blocks[b].rows)
+                labels.emplace_back(textOf(row.labelCells), b);
+        std::sort(labels.begin(), labels.end());
+        std::vector<bool> eligible(blocks.size(), true);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const auto sharedWith = [&](std::size_t j) { return labels[j].first == labels[i].first && labels[j].second != labels[i].second; };
+            if (labels[i].first.empty() || (i > 0 && sharedWith(i - 1)) || (i + 1 < labels.size() && sharedWith(i + 1)))
+                eligible[labels[i].second] = false;
+        }
+        std::optional<MatrixText> found;
+        std::pair<std::size_t, std::size_t> foundLines;
+        std::vector<std::exception_ptr> closest; // the failures of blocks of the rows expected
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            // Nor a block right under another's rows: the two are parts of one table.
+            const auto above = nearLine(blocks[b].rowLines.front(), -1, false);
+            if (!eligible[b] || (above && kind(*above) == Kind::Row))
+                continue;
+            const std::size_t first = blocks[b].rowLines.front();
+            const std::size_t last = blocks[b].rowLines.back();
+            std::optional<MatrixText> read;
+            try {
+                read = readTable(blocks, first, last + 1);
+            } catch (const MatrixException &) {
+                if (std::int64_t(blocks[b].rows.size()) == m_rows)
+                    closest.push_back(std::current_exception());
+                continue;
+            }
+            if (found)
+                fail(expectation() + "; lines " + lineNumber(foundLines.first) + " to " + lineNumber(foundLines.second)
+                         + " and lines " + lineNumber(first) + " to " + lineNumber(last)
+                         + " each hold such a table: paste the one that is meant.",
+                     std::nullopt);
+            found = std::move(read);
+            foundLines = {first, last};
+        }
+        if (!found && closest.size() == 1)
+            std::rethrow_exception(closest.front());
+        if (found)
+            found->notes.push_back("Lines " + lineNumber(foundLines.first) + " to " + lineNumber(foundLines.second)
+                                   + " were read as the table; the other lines with numbers were set aside.");
+        return found;
+    }
+
     // The rows of a block with the values of its factor columns: where a header names the
     // columns, those that are not statistics; otherwise every column.
-    void takeRows(TableBlock &block)
+    void takeRows(const TableBlock &block, std::vector<TableRow> &rows, std::vector<std::string> &notes) const
     {
-        // A header that names statistics beside the loadings but does not stand over the numbers
-        // leaves no way to tell which numbers are the loadings.
-        if (block.headerLine && !block.named && m_facts[*block.headerLine].role == Role::Header)
-            fail("Line " + std::to_string(lineNumber(*block.headerLine)) + " (" + quoted(line(*block.headerLine).text)
-                     + ") numbers the factors' columns but does not stand over the numbers of the rows below it: "
-                     + "print the table again, or paste it without that line.",
-                 lineSpan(*block.headerLine));
-        if (block.headerLine && !block.named && statisticNames(*block.headerLine) > 0)
-            fail("Line " + std::to_string(lineNumber(*block.headerLine)) + " names columns of statistics (such as h2, "
-                     + "u2, com) that do not stand over the numbers of the rows below it: print the table again, or "
-                     + "paste it without them.",
-                 lineSpan(*block.headerLine));
-        // A number under no name of the header belongs to no column the header knows: in a printout
-        // aligned with blanks, each number stands under its column's name.
+        if (block.headerLine && !block.named) {
+            // A header that numbers the factors or names statistics but does not stand over the
+            // numbers leaves no way to tell which numbers are the loadings.
+            if (kind(*block.headerLine) == Kind::Numbers)
+                fail("Line " + lineNumber(*block.headerLine) + " (" + quoted(line(*block.headerLine).text)
+                         + ") numbers the factors' columns but does not stand over the numbers of the rows below it: "
+                         + "print the table again, or paste it without that line.",
+                     lineSpan(*block.headerLine));
+            if (statisticNames(*block.headerLine) > 0)
+                fail("Line " + lineNumber(*block.headerLine) + " names columns of statistics (such as h2, u2, com) "
+                         + "that do not stand over the numbers of the rows below it: print the table again, or paste "
+                         + "it without them.",
+                     lineSpan(*block.headerLine));
+        }
+        // In a named table every number stands under its column's name: overlapping it, or, a whole
+        // number, where the integer digits of a number under the name stand (tibble's "0").
         const auto underName = [](const TableColumn &column, const Cell &c) {
             return column.nameEnd == 0 || standsUnderName(c, column.nameBegin, column.nameEnd);
         };
-        // A whole number beside its name stands under it too where its digits stand as those before
-        // the point of a number under the name (tibble aligns "0" with the "0" of "0.041").
         const auto alignedUnderName = [&](std::size_t c, const Cell &beside) {
             const std::string_view whole = m_text.substr(beside.offset, beside.length);
             return whole.find_first_not_of("0123456789") == std::string_view::npos
@@ -736,9 +747,8 @@ private:
                        if (!row.cells[c])
                            return false;
                        const Cell &other = cell(*row.cells[c]);
-                       const std::string_view number = m_text.substr(other.offset, other.length);
                        return underName(block.columns[c], other) && other.column == beside.column
-                           && number.find('.') == whole.size();
+                           && m_text.substr(other.offset, other.length).find('.') == whole.size();
                    });
         };
         if (block.named)
@@ -748,59 +758,54 @@ private:
                         && (block.columns[c].name.empty()
                             || (!underName(block.columns[c], cell(*placed.cells[c]))
                                 && !alignedUnderName(c, cell(*placed.cells[c])))))
-                        fail("Line " + std::to_string(lineNumber(placed.cellLines[c])) + ", column "
+                        fail("Line " + lineNumber(placed.cellLines[c]) + ", column "
                                  + std::to_string(c + 1 + (placed.labelCells.empty() ? 0 : 1)) + " holds "
                                  + quoted(m_text.substr(cell(*placed.cells[c]).offset, cell(*placed.cells[c]).length))
-                                 + " under no name of the header on line " + std::to_string(lineNumber(*block.headerLine))
-                                 + ".",
+                                 + " under no name of the header on line " + lineNumber(*block.headerLine) + ".",
                              TextSpan{cell(*placed.cells[c]).offset, cell(*placed.cells[c]).length});
-        // Statistics stand beside the loadings, before or after them: a name like a statistic's
-        // between factors' names ("com" in "soc com emo") names a factor.
-        std::size_t factorsBegin = block.columns.size();
-        std::size_t factorsEnd = 0;
-        for (std::size_t c = 0; c < block.columns.size(); ++c)
-            if (!block.columns[c].name.empty() && !isStatisticColumnName(block.columns[c].name)) {
-                factorsBegin = std::min(factorsBegin, c);
-                factorsEnd = c + 1;
-            }
-        std::vector<std::size_t> valueColumns;
-        for (std::size_t c = 0; c < block.columns.size(); ++c)
-            if (!block.named
-                || (!block.columns[c].name.empty()
-                    && ((c >= factorsBegin && c < factorsEnd) || !isStatisticColumnName(block.columns[c].name))))
-                valueColumns.push_back(c);
-        if (block.named)
-            checkNamedColumns(block, valueColumns);
+        const std::vector<std::size_t> valueColumns = factorColumns(block, notes);
+        // A whole number after a label of words ("V2 Item 7 .12 .05") may end the label or be the
+        // first value, where the other values are written with decimals; unless a name stands over it.
+        const auto wholeAfterWords = [&](const PlacedRow &placed) {
+            if ((block.aligned && block.named) || textOf(placed.labelCells).find_first_of(" \t") == std::string_view::npos
+                || placed.cells.empty() || !placed.cells.front())
+                return false;
+            const std::string_view first = m_text.substr(cell(*placed.cells.front()).offset, cell(*placed.cells.front()).length);
+            return first.find_first_not_of("0123456789") == std::string_view::npos
+                && std::any_of(block.rows.begin(), block.rows.end(), [&](const PlacedRow &row) {
+                       return std::any_of(row.cells.begin(), row.cells.end(), [&](const auto &c) {
+                           return c && m_text.substr(cell(*c).offset, cell(*c).length).find_first_of(".,") != std::string_view::npos;
+                       });
+                   });
+        };
 
-        for (PlacedRow &placed : block.rows) {
-            const std::int64_t expected = valuesOfRow(m_tableRows.size());
+        for (const PlacedRow &placed : block.rows) {
+            const std::int64_t expected = valuesOfRow(rows.size());
             TableRow row;
             row.line = placed.line;
             row.labelCells = placed.labelCells;
             const TextLine &l = line(placed.line);
             if (l.truncated) {
                 row.count = l.numberCount;
-                m_tableRows.push_back(std::move(row));
+                rows.push_back(std::move(row));
                 continue;
             }
             std::optional<std::size_t> lastPresent;
             for (std::size_t c : valueColumns)
-                if (placed.cells[c])
-                    lastPresent = c;
+                lastPresent = placed.cells[c] ? std::optional(c) : lastPresent;
             for (std::size_t place = 0; place < valueColumns.size(); ++place) {
                 const std::size_t c = valueColumns[place];
                 if (!placed.cells[c]) {
                     // Unnamed columns: an empty place after the row's last value may be a short row.
                     const bool trailing = !lastPresent || c > *lastPresent;
                     const bool aboveDiagonal = std::int64_t(place) >= expected; // of a lower triangle
-                    if (!row.fault && !aboveDiagonal && block.aligned
-                        && (block.named || !trailing || placed.emptyTrailing))
+                    if (!row.fault && !aboveDiagonal && block.aligned && (block.named || !trailing || placed.emptyTrailing))
                         row.fault = emptyCell(block, placed, c, place);
                     continue;
                 }
                 const Cell &value = cell(*placed.cells[c]);
                 if (block.named && value.entryCount > 1 && !row.fault)
-                    row.fault = failure("Line " + std::to_string(lineNumber(placed.cellLines[c])) + ", column "
+                    row.fault = failure("Line " + lineNumber(placed.cellLines[c]) + ", column "
                                             + std::to_string(place + 1 + (m_labelled ? 1 : 0)) + " ("
                                             + std::string(block.columns[c].name) + ") holds more than one entry: "
                                             + quoted(m_text.substr(value.offset, value.length)) + ".",
@@ -809,47 +814,86 @@ private:
                     row.values.push_back(e);
             }
             row.count = row.values.size();
-            if (block.aligned && !block.named && placed.emptyTrailing && !row.fault
-                && std::int64_t(row.count) < expected && line(placed.line).layout != LineLayout::Spaced)
+            if (wholeAfterWords(placed) && !row.fault)
+                row.fault = failure("Line " + lineNumber(placed.line) + " begins with "
+                                        + quoted(textOf({placed.labelCells.front(), *placed.cells.front()})) + ": "
+                                        + quoted(m_text.substr(cell(*placed.cells.front()).offset, cell(*placed.cells.front()).length))
+                                        + " may end its label or be its first loading. Write the loading with its "
+                                          "decimals, or the label without blanks.",
+                                    lineSpan(placed.line));
+            if (block.aligned && !block.named && placed.emptyTrailing && !row.fault && std::int64_t(row.count) < expected
+                && l.layout != LineLayout::Spaced)
                 row.fault = emptyCell(block, placed, std::nullopt, row.count);
-            m_tableRows.push_back(std::move(row));
+            rows.push_back(std::move(row));
         }
     }
 
-    // A header names the factor columns, and statistics beside them that are set aside: the
-    // factors must be `columns` (or, for loadings printed as one row, `rows`).
-    void checkNamedColumns(const TableBlock &block, const std::vector<std::size_t> &valueColumns)
+    // The columns of loadings: where a header names the columns, those that are not statistics
+    // (set aside, with a note) before or after the factors' names; between them a statistic's
+    // name names a factor ("com" in "soc com emo"). They must be `columns` (or, for loadings
+    // printed as one row, `rows`).
+    std::vector<std::size_t> factorColumns(const TableBlock &block, std::vector<std::string> &notes) const
     {
-        std::string names;
-        std::vector<std::string_view> setAside;
-        for (const TableColumn &column : block.columns) {
-            names += (names.empty() ? "" : " ") + std::string(column.name);
-            if (std::find_if(valueColumns.begin(), valueColumns.end(),
-                             [&](std::size_t c) { return &block.columns[c] == &column; }) == valueColumns.end()
-                && isStatisticColumnName(column.name))
-                setAside.push_back(column.name);
+        std::vector<std::size_t> values;
+        if (!block.named) {
+            for (std::size_t c = 0; c < block.columns.size(); ++c)
+                values.push_back(c);
+            return values;
         }
-        const auto factors = static_cast<std::int64_t>(valueColumns.size());
+        std::size_t factorsBegin = block.columns.size();
+        std::size_t factorsEnd = 0;
+        for (std::size_t c = 0; c < block.columns.size(); ++c)
+            if (!block.columns[c].name.empty() && !isStatisticColumnName(block.columns[c].name)) {
+                factorsBegin = std::min(factorsBegin, c);
+                factorsEnd = c + 1;
+            }
+        std::vector<std::string_view> names;
+        std::vector<std::string_view> setAside;
+        for (std::size_t c = 0; c < block.columns.size(); ++c) {
+            const std::string_view name = block.columns[c].name;
+            names.push_back(name);
+            if (!name.empty() && ((c >= factorsBegin && c < factorsEnd) || !isStatisticColumnName(name)))
+                values.push_back(c);
+            else if (isStatisticColumnName(name))
+                setAside.push_back(name);
+        }
+        // A factor may be named like a statistic ("com"): where the named columns are exactly the
+        // factors expected, and only one of them is so named (a program prints its statistics
+        // together: h2, u2 and com), it is one.
+        const auto named = std::count_if(names.begin(), names.end(), [](std::string_view n) { return !n.empty(); });
+        if (setAside.size() == 1 && !values.empty() && named == m_columns) {
+            values.clear();
+            for (std::size_t c = 0; c < names.size(); ++c)
+                if (!names[c].empty())
+                    values.push_back(c);
+            notes.push_back("The column " + visibleEntry(setAside.front()) + " (line " + lineNumber(*block.headerLine)
+                            + ") is named like a statistic but read as a factor's: the header names "
+                            + std::to_string(m_columns) + " columns, as many as the factors.");
+            return values;
+        }
+        const auto factors = static_cast<std::int64_t>(values.size());
         const bool oneRowOfLoadings = m_columns == 1 && m_rows > 1 && block.rows.size() == 1 && factors == m_rows;
         if (factors != m_columns && !oneRowOfLoadings) {
-            const std::int64_t headerNumber = block.headerLine ? lineNumber(*block.headerLine) : 0;
-            std::string message = expectation() + "; the header on line " + std::to_string(headerNumber) + " names "
-                + plural(std::int64_t(block.columns.size()), "column", "columns") + " (" + visibleEntry(names) + ")";
+            std::string message = expectation() + "; the header on line " + lineNumber(*block.headerLine) + " names "
+                + plural(std::int64_t(names.size()), "column", "columns") + " ("
+                + listed(names, [](std::string_view n) { return visibleEntry(n); }, " ", " ") + ")";
             if (!setAside.empty())
-                message += ", " + std::to_string(factors) + " of them not statistics";
-            message += ". Only the statistics h2, u2, p2, com, communality, uniqueness and item are set aside.";
-            fail(message, block.headerLine ? std::optional(lineSpan(*block.headerLine)) : std::nullopt);
+                message += factors == 0 ? ", each a statistic's name: which of them are factors is not said"
+                                        : ", " + std::to_string(factors) + " of them not statistics";
+            if (factors > m_columns)
+                message += ". Only the statistics " + statisticColumnNames() + " are set aside";
+            fail(message + ".", lineSpan(*block.headerLine));
         }
-        if (setAside.empty())
-            return;
-        const bool one = setAside.size() == 1;
-        std::string note = one ? "The column " : "The columns ";
-        for (std::size_t i = 0; i < setAside.size(); ++i)
-            note += (i == 0 ? "" : i + 1 == setAside.size() ? " and " : ", ") + visibleEntry(setAside[i]);
-        note += " (line " + std::to_string(lineNumber(*block.headerLine)) + ")"
-            + (one ? " was set aside: it holds no loadings." : " were set aside: they hold no loadings.");
-        if (std::find(m_notes.begin(), m_notes.end(), note) == m_notes.end())
-            m_notes.push_back(note);
+        if (!setAside.empty()) {
+            const bool one = setAside.size() == 1;
+            std::string note = (one ? "The column " : "The columns ")
+                + listed(setAside, [](std::string_view n) { return visibleEntry(n); }) + " (line "
+                + lineNumber(*block.headerLine) + ")"
+                + (one ? " was set aside: it holds no loadings." : " were set aside: they hold no loadings.");
+            if (std::find(notes.begin(), notes.end(), note) == notes.end())
+                notes.push_back(std::move(note));
+        }
+        return values;
     }
 
     // The failure for an empty place in column `column` of a row (or past its last cell), which
@@ -859,8 +903,7 @@ private:
     {
         const std::size_t lineIndex = column ? row.cellLines[*column] : row.line;
         const TextLine &l = line(lineIndex);
-        std::string where = "Line " + std::to_string(l.number) + ", column "
-            + std::to_string(place + 1 + (m_labelled ? 1 : 0));
+        std::string where = "Line " + std::to_string(l.number) + ", column " + std::to_string(place + 1 + (m_labelled ? 1 : 0));
         // A column named by a factor's number ("2") is clear from its place already.
         if (column && block.named && block.columns[*column].name.find_first_not_of("0123456789") != std::string_view::npos)
             where += " (" + visibleEntry(block.columns[*column].name) + ")";
@@ -899,35 +942,27 @@ private:
 
     // A vector that R wrapped over several lines, each beginning with the place of its first
     // value ("[1]", "[7]"), is one row of loadings.
-    void joinWrappedVector()
+    void joinWrappedVector(std::vector<TableRow> &rows) const
     {
-        if (m_columns != 1 || m_rows <= 1 || m_tableRows.size() < 2)
+        if (m_columns != 1 || m_rows <= 1 || rows.size() < 2)
             return;
         std::size_t before = 0;
-        for (const TableRow &row : m_tableRows) {
-            const std::string expected = "[" + std::to_string(before + 1) + "]";
-            if (row.fault || textOf(row.labelCells) != expected)
+        for (const TableRow &row : rows) {
+            if (row.fault || textOf(row.labelCells) != "[" + std::to_string(before + 1) + "]")
                 return;
             before += row.count;
         }
-        TableRow &first = m_tableRows.front();
-        for (std::size_t r = 1; r < m_tableRows.size(); ++r)
-            first.values.insert(first.values.end(), m_tableRows[r].values.begin(), m_tableRows[r].values.end());
-        first.count = first.values.size();
-        m_tableRows.resize(1);
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            rows.front().values.insert(rows.front().values.end(), rows[r].values.begin(), rows[r].values.end());
+        rows.front().count = rows.front().values.size();
+        rows.resize(1);
     }
 
-    // Every row in the order of the text: what is wrong with it, its label, its count of values and
-    // its numbers; then the count of rows.
-    MatrixText check()
-    {
-        std::vector<TableRow> rows = std::move(m_tableRows);
-        for (TableRow &hidden : m_hiddenRows)
-            rows.push_back(std::move(hidden));
-        std::stable_sort(rows.begin(), rows.end(), [](const TableRow &a, const TableRow &b) { return a.line < b.line; });
+    // ---- The checks, then the numbers.
 
+    MatrixText check(const std::vector<TableRow> &rows) const
+    {
         MatrixText result;
-        result.notes = m_notes;
         // Loadings printed as one row: `rows` numbers on the only row, where `rows` rows of one are
         // due. Not where a whole number leads decimals: "Item 1 -0.43" or "2 0.59" is one row.
         if (m_columns == 1 && m_rows > 1 && rows.size() == 1 && !rows.front().fault
@@ -949,8 +984,8 @@ private:
                 throw *row.fault;
             const std::string_view label = textOf(row.labelCells);
             if (std::int64_t(row.count) != valuesOfRow(std::size_t(rowsRead)))
-                fail(expectation() + "; line " + std::to_string(lineNumber(row.line)) + " has "
-                         + std::to_string(row.count) + afterLabel(label) + ".",
+                fail(expectation() + "; line " + lineNumber(row.line) + " has " + std::to_string(row.count)
+                         + afterLabel(label) + ".",
                      lineSpan(row.line));
             // A row past the expected count already makes the text wrong; the rest is only counted.
             if (rowsRead < m_rows) {
@@ -967,11 +1002,8 @@ private:
         std::string message = expectation() + "; the text has " + std::to_string(rowsRead);
         if (rowsRead > m_rows)
             message += " (row " + std::to_string(m_rows + 1) + " is line "
-                + std::to_string(lineNumber(rows[static_cast<std::size_t>(m_rows)].line)) + ")";
-        message += ".";
-        if (rowsRead < m_rows)
-            message += skippedLines();
-        fail(message, std::nullopt);
+                + lineNumber(rows[static_cast<std::size_t>(m_rows)].line) + ")";
+        fail(message + "." + (rowsRead < m_rows ? skippedLines() : ""), std::nullopt);
     }
 
     // The lower triangle, read row by row, as the whole square matrix.
@@ -1001,48 +1033,73 @@ private:
         bool counts = true;
         for (std::size_t i = 0; i < row.values.size(); ++i)
             counts = counts && entry(row.values[i]).text == std::to_string(i + 1);
-        if (counts)
-            return true;
         const std::string_view first = entry(row.values.front()).text;
-        return first.find_first_not_of("0123456789") == std::string_view::npos
-            && std::any_of(row.values.begin() + 1, row.values.end(),
-                           [&](std::size_t e) { return entry(e).text.find_first_of(".,") != std::string_view::npos; });
+        return counts
+            || (first.find_first_not_of("0123456789") == std::string_view::npos
+                && std::any_of(row.values.begin() + 1, row.values.end(), [&](std::size_t e) {
+                       return entry(e).text.find_first_of(".,") != std::string_view::npos;
+                   }));
     }
 
     // Where rows are missing, the lines that were set aside may be the reason.
     std::string skippedLines() const
     {
-        std::vector<std::int64_t> numbers;
-        std::size_t firstSkipped = 0;
-        for (std::size_t i = 0; i < m_facts.size(); ++i) {
-            if (m_facts[i].role == Role::Text || m_facts[i].role == Role::Summary || m_facts[i].role == Role::Header) {
-                if (numbers.empty())
-                    firstSkipped = i;
-                numbers.push_back(lineNumber(i));
-            }
-        }
-        if (numbers.empty())
+        std::vector<std::size_t> skipped;
+        for (std::size_t i = 0; i < m_facts.size(); ++i)
+            if (kind(i) == Kind::Words || kind(i) == Kind::Summary || kind(i) == Kind::Numbers)
+                skipped.push_back(i);
+        if (skipped.empty())
             return {};
-        if (numbers.size() == 1) {
-            const TextLine &l = line(firstSkipped);
-            std::vector<std::size_t> cells;
-            for (std::size_t k = 0; k < l.cellCount; ++k)
-                cells.push_back(l.firstCell + k);
-            const std::string shown = " Line " + std::to_string(numbers.front()) + " (" + quoted(textOf(cells)) + ")";
-            switch (m_facts[firstSkipped].role) {
-            case Role::Header:
+        // Without any row, the reason is a line whose numbers run into each other at a comma or
+        // semicolon ("V1,0.5,0.3" in a text of records with different counts of fields).
+        const auto numberAfterSeparator = [](std::string_view text) {
+            for (std::size_t k = 0; k + 1 < text.size(); ++k)
+                if ((text[k] == ',' || text[k] == ';') && holdsDigit(text.substr(k + 1, 1)))
+                    return true;
+            return false;
+        };
+        if (std::none_of(m_facts.begin(), m_facts.end(), [](const LineFacts &f) { return f.kind == Kind::Row; }))
+            for (std::size_t i : skipped)
+                if (!m_facts[i].prose && numberAfterSeparator(line(i).text))
+                    return " Line " + lineNumber(i) + " (" + quoted(line(i).text) + ") holds no number that stands apart: "
+                        + "separate the numbers by blanks or tabs, or by commas or semicolons, as many on "
+                        + "every line.";
+        if (skipped.size() == 1) {
+            const std::size_t i = skipped.front();
+            const std::string shown = " Line " + lineNumber(i) + " (" + quoted(textOf(cellsOf(i, 0, line(i).cellCount))) + ")";
+            if (kind(i) == Kind::Numbers)
                 return shown + " was taken for the numbers of the columns over the rows.";
-            case Role::Summary:
+            if (kind(i) == Kind::Summary)
                 return shown + " was skipped as a summary line under the table.";
-            default:
-                return shown + " holds no number and was skipped as a "
-                    + (std::any_of(m_facts.begin(), m_facts.begin() + std::ptrdiff_t(firstSkipped),
-                                   [](const LineFacts &f) { return f.role == Role::Row; })
-                           ? "footer."
-                           : "title or header.");
-            }
+            const bool afterRows = std::any_of(m_facts.begin(), m_facts.begin() + std::ptrdiff_t(i),
+                                               [](const LineFacts &f) { return f.kind == Kind::Row; });
+            return shown + " holds no number and was skipped as a " + (afterRows ? "footer." : "title or header.");
         }
-        return " Lines " + lineList(numbers) + " were skipped as titles, headers or summaries.";
+        constexpr std::size_t kShown = 6;
+        std::vector<std::string> roles;
+        for (std::size_t k = 0; k < skipped.size() && k < kShown; ++k)
+            roles.push_back((k == 0 ? "Line " : "line ") + lineNumber(skipped[k]) + (k == 0 ? " was skipped" : "") + " as "
+                            + roleOf(skipped[k]));
+        if (skipped.size() > kShown)
+            roles.back() += ", \xE2\x80\xA6";
+        return " " + listed(roles, [](const std::string &r) { return r; }) + ".";
+    }
+
+    // What a skipped line is, by where it stands: before the rows a title, or the header right
+    // above them; among them a heading; after them a footer.
+    std::string roleOf(std::size_t index) const
+    {
+        if (kind(index) == Kind::Numbers)
+            return "the factors' numbers";
+        if (kind(index) == Kind::Summary)
+            return "a summary";
+        const auto isRow = [](const LineFacts &f) { return f.kind == Kind::Row; };
+        const bool before = std::any_of(m_facts.begin() + std::ptrdiff_t(index), m_facts.end(), isRow);
+        const bool after = std::any_of(m_facts.begin(), m_facts.begin() + std::ptrdiff_t(index), isRow);
+        const auto next = nearLine(index, 1, true);
+        if (after)
+            return before ? "a heading" : "a footer";
+        return next && (kind(*next) == Kind::Row || kind(*next) == Kind::Numbers) ? "the header" : "a title";
     }
 
     // Every row has a label, or none has: a lone row of the other kind is named.
@@ -1059,14 +1116,12 @@ private:
         const auto odd = std::find_if(rows.begin(), rows.end(), [&](const TableRow &r) { return r.labelCells.empty() == withLabels; });
         if (odd->fault)
             throw *odd->fault;
-        const std::string oddLine = std::to_string(lineNumber(odd->line));
-        const std::string ruleLine = std::to_string(lineNumber(rule->line));
         if (withLabels)
-            fail("Line " + oddLine + " has no label, though line " + ruleLine + " begins with one ("
+            fail("Line " + lineNumber(odd->line) + " has no label, though line " + lineNumber(rule->line) + " begins with one ("
                      + quoted(textOf(rule->labelCells)) + "): give every row a label, or none.",
                  lineSpan(odd->line));
-        fail("Line " + oddLine + " begins with a label (" + quoted(textOf(odd->labelCells)) + "), though line " + ruleLine
-                 + " has none: give every row a label, or none.",
+        fail("Line " + lineNumber(odd->line) + " begins with a label (" + quoted(textOf(odd->labelCells)) + "), though line "
+                 + lineNumber(rule->line) + " has none: give every row a label, or none.",
              lineSpan(odd->line));
     }
 
@@ -1088,8 +1143,7 @@ private:
             alone = alone && row.values.size() == 1;
         }
         if (decimals || alone)
-            fail("Lines " + std::to_string(lineNumber(rows.front().line)) + " to "
-                     + std::to_string(lineNumber(rows.back().line)) + " begin with their numbers 1 to "
+            fail("Lines " + lineNumber(rows.front().line) + " to " + lineNumber(rows.back().line) + " begin with their numbers 1 to "
                      + std::to_string(rows.size()) + ", which count the rows and are no loadings: a row then holds "
                      + std::to_string(rows.front().count - 1) + " loadings. Show every column (no loading hidden), "
                      + "or delete the numbers.",
@@ -1109,19 +1163,17 @@ private:
             const std::string number = std::to_string(r + 1);
             const std::string_view first = entry(rows[r].values.front()).text;
             const std::string_view rest = first.substr(std::min(number.size(), first.size()));
-            if (first == number) {
+            if (first == number)
                 numbered = true;
-            } else if (first.starts_with(number) && (rest.starts_with("0.") || rest.starts_with("."))) {
+            else if (first.starts_with(number) && (rest.starts_with("0.") || rest.starts_with(".")))
                 joined = joined.value_or(r);
-            } else {
+            else
                 return;
-            }
         }
         if (numbered && joined)
-            fail("Line " + std::to_string(lineNumber(rows[*joined].line)) + " begins with "
-                     + quoted(entry(rows[*joined].values.front()).text) + " where the other rows begin with their "
-                     + "numbers: a lost blank has joined the row's number " + std::to_string(*joined + 1)
-                     + " to its first value. Put the blank back, or delete the rows' numbers.",
+            fail("Line " + lineNumber(rows[*joined].line) + " begins with " + quoted(entry(rows[*joined].values.front()).text)
+                     + " where the other rows begin with their numbers: a lost blank has joined the row's number "
+                     + std::to_string(*joined + 1) + " to its first value. Put the blank back, or delete the rows' numbers.",
                  lineSpan(rows[*joined].line));
     }
 
@@ -1143,15 +1195,13 @@ private:
             gaps.push_back(blanksAbove(row.line));
         // Above the first row only under a header: "MR1", an empty cell, then the values.
         const std::size_t above = rows.front().line - gaps.front();
-        const bool underHeader =
-            above > 0 && (m_facts[above - 1].role == Role::Text || m_facts[above - 1].role == Role::Header);
+        const bool underHeader = above > 0 && (kind(above - 1) == Kind::Words || kind(above - 1) == Kind::Numbers);
         const std::size_t spacing = *std::min_element(gaps.begin() + 1, gaps.end());
         for (std::size_t r = underHeader ? 0 : 1; r < rows.size(); ++r)
             if (gaps[r] > spacing) {
                 const std::size_t empty = rows[r].line - gaps[r] + spacing;
-                fail("Line " + std::to_string(lineNumber(empty))
-                         + " is empty among the rows: a spreadsheet copies an empty cell so; enter the value (0 if "
-                           "zero).",
+                fail("Line " + lineNumber(empty)
+                         + " is empty among the rows: a spreadsheet copies an empty cell so; enter the value (0 if zero).",
                      lineSpan(empty));
             }
     }
@@ -1174,9 +1224,8 @@ private:
             const std::string joined = std::string(textOf(row.labelCells)) + " " + std::string(first);
             if (first.find_first_not_of("0123456789") == std::string_view::npos
                 && std::find(shapes.begin(), shapes.end(), shapeOf(joined)) != shapes.end())
-                fail("Line " + std::to_string(lineNumber(row.line)) + " begins with " + quoted(joined)
-                         + " as the other rows begin with their labels, but then holds "
-                         + std::to_string(row.values.size() - 1)
+                fail("Line " + lineNumber(row.line) + " begins with " + quoted(joined)
+                         + " as the other rows begin with their labels, but then holds " + std::to_string(row.values.size() - 1)
                          + " numbers: the printout hides a loading; print them all, e.g. with cutoff = 0.",
                      lineSpan(row.line));
         }
@@ -1186,20 +1235,17 @@ private:
     void refuseRepeatedLabels(const std::vector<TableRow> &rows) const
     {
         std::vector<std::pair<std::string_view, std::size_t>> seen;
-        for (const TableRow &row : rows) {
-            if (row.labelCells.empty() || row.fault)
-                continue;
-            seen.emplace_back(textOf(row.labelCells), row.line);
-        }
+        for (const TableRow &row : rows)
+            if (!row.labelCells.empty() && !row.fault)
+                seen.emplace_back(textOf(row.labelCells), row.line);
         std::stable_sort(seen.begin(), seen.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         std::optional<std::size_t> repeated; // the earliest repetition in the text, as an index into `seen`
         for (std::size_t i = 1; i < seen.size(); ++i)
             if (seen[i].first == seen[i - 1].first && (!repeated || seen[i].second < seen[*repeated].second))
                 repeated = i;
         if (repeated)
-            fail("Line " + std::to_string(lineNumber(seen[*repeated].second)) + " repeats the label "
-                     + quoted(seen[*repeated].first) + " of line " + std::to_string(lineNumber(seen[*repeated - 1].second))
-                     + ": give each row once.",
+            fail("Line " + lineNumber(seen[*repeated].second) + " repeats the label " + quoted(seen[*repeated].first)
+                     + " of line " + lineNumber(seen[*repeated - 1].second) + ": give each row once.",
                  lineSpan(seen[*repeated].second));
     }
 
@@ -1216,8 +1262,8 @@ private:
         const std::string_view label = textOf(row.labelCells);
         for (std::size_t place = 0; place < row.values.size(); ++place) {
             const Entry &value = entry(row.values[place]);
-            const std::string where = "Entry " + std::to_string(place + 1) + " of line "
-                + std::to_string(lineNumber(row.line)) + " (" + quoted(value.text) + ")" + afterLabel(label);
+            const std::string where = "Entry " + std::to_string(place + 1) + " of line " + lineNumber(row.line) + " ("
+                + quoted(value.text) + ")" + afterLabel(label);
             const TextSpan span{value.offset, value.text.size()};
             switch (value.kind) {
             case EntryKind::Number:
@@ -1226,12 +1272,9 @@ private:
                     result.spans.push_back(span);
                 break;
             case EntryKind::Missing:
-                fail<BadEntryNumberException>(where + " is not a number: the program did not show this value; "
-                                                      "enter it.",
-                                              span);
+                fail<BadEntryNumberException>(where + " is not a number: the program did not show this value; enter it.", span);
             case EntryKind::NotFinite:
-                fail<OverflowOrUnderflowException>(where + " is not a finite number within the range of a double.",
-                                                   span);
+                fail<OverflowOrUnderflowException>(where + " is not a finite number within the range of a double.", span);
             case EntryKind::Malformed:
             case EntryKind::Word:
                 fail<BadEntryNumberException>(where + " is not a number.", span);
@@ -1247,9 +1290,7 @@ private:
     TextLines m_lines;
     std::vector<LineFacts> m_facts;
     bool m_labelled = false;
-    std::vector<TableRow> m_tableRows;
     std::vector<TableRow> m_hiddenRows;
-    std::vector<std::string> m_notes;
 };
 
 } // namespace

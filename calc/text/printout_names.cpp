@@ -31,15 +31,16 @@ bool among(const std::array<std::string_view, N> &names, std::string_view text)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-constexpr std::array<std::string_view, 22> kSummaryRows = {
+constexpr std::array<std::string_view, 31> kSummaryRows = {
     "ss loadings", "proportion var", "cumulative var", "proportion explained", "cumulative proportion",
     "eigenvalue", "eigenvalues", "initial eigenvalues", "sum", "sum of squares", "sum of squared loadings",
     "ss", "% of variance", "% variance", "cumulative %", "cumulative", "variance", "variance explained",
-    "explained variance", "proportion of variance", "total", "total variance"};
+    "explained variance", "proportion of variance", "total", "total variance", "mean", "sd", "alpha",
+    "\xCE\xB1" /* α */, "cronbach's alpha", "omega", "\xCF\x89" /* ω */, "cr", "ave"};
 
-constexpr std::array<std::string_view, 12> kStatisticColumns = {
-    "h2", "u2", "p2", "com", "complexity", "communality", "communalities", "uniqueness", "uniquenesses",
-    "item", "h\xC2\xB2", "u\xC2\xB2"};
+constexpr std::array<std::string_view, 13> kStatisticColumns = {
+    "h2", "h\xC2\xB2", "u2", "u\xC2\xB2", "p2", "com", "complexity", "communality", "communalities", "uniqueness",
+    "uniquenesses", "unique.var", "item"};
 
 constexpr std::array<std::string_view, 14> kEstimationColumns = {
     "std.err", "se", "z-value", "z value", "p(>|z|)", "pvalue", "p-value", "ci.lower", "ci.upper",
@@ -65,6 +66,14 @@ bool isSummaryRowName(std::string_view label)
 }
 
 bool isStatisticColumnName(std::string_view name) { return among(kStatisticColumns, name); }
+
+std::string statisticColumnNames()
+{
+    std::string list;
+    for (std::size_t i = 0; i < kStatisticColumns.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == kStatisticColumns.size() ? " and " : ", ") + std::string(kStatisticColumns[i]);
+    return list;
+}
 
 bool isEstimationColumnName(std::string_view name) { return among(kEstimationColumns, name); }
 

@@ -44,6 +44,20 @@ private:
         return c.entryCount > 0;
     }
 
+    // Whether every cell of column `c` that is not empty holds words, and one does.
+    bool wordsOnly(std::size_t c) const
+    {
+        bool any = false;
+        for (const PlacedRow &row : m_block.rows) {
+            if (c < row.cells.size() && row.cells[c]) {
+                if (!isWords(cell(*row.cells[c])))
+                    return false;
+                any = true;
+            }
+        }
+        return any;
+    }
+
     // A whole number written with digits only ("7"), or as an enumeration ("7.").
     bool isWholeNumber(const Cell &c, long long *value = nullptr) const
     {
@@ -57,6 +71,14 @@ private:
         if (value)
             *value = std::stoll(std::string(t));
         return true;
+    }
+
+    // The digits after the point or comma of a cell's number ("0.901": 3).
+    std::size_t decimalsOf(const Cell &c) const
+    {
+        const std::string_view t = textOf(c);
+        const std::size_t point = t.find_first_of(".,");
+        return point == std::string_view::npos ? 0 : t.size() - point - 1;
     }
 
     // Rows aligned with blanks: each column is a stretch of screen columns that the rows' entries
@@ -258,9 +280,11 @@ private:
                                              [](const TableColumn &c) { return !c.name.empty(); });
         if (firstNamed == columns.end())
             return leftOfData == 0 ? Fit::Fits : Fit::Beside;
-        // A header names every column right of its first name, or it is a title.
-        if (std::any_of(firstNamed, columns.end(), [](const TableColumn &c) { return c.name.empty(); }))
-            return Fit::Among;
+        // A header names every column of numbers right of its first name, or it is a title. (A
+        // column of words goes on with the labels: "Word Fluency" under tibble's "test".)
+        for (auto c = firstNamed; c != columns.end(); ++c)
+            if (c->name.empty() && !wordsOnly(std::size_t(c - columns.begin())))
+                return Fit::Among;
         m_block.named = true;
         return Fit::Fits;
     }
@@ -303,8 +327,22 @@ private:
         };
         const auto words = [&](const Cell &c) { return isWords(c); };
         if (m_block.named) {
+            // Codes such as "1.1" and "2.3" (from 1 up, no sign) are labels where the values are
+            // written with other counts of decimals; numbers written as the values are may be
+            // values under a lost name.
+            std::vector<std::size_t> valueDecimals;
+            for (const PlacedRow &row : m_block.rows)
+                for (std::size_t c = 0; c < row.cells.size(); ++c)
+                    if (row.cells[c] && !columns[c].name.empty())
+                        valueDecimals.push_back(decimalsOf(cell(*row.cells[c])));
+            const auto code = [&](const Cell &c) {
+                const std::string_view t = textOf(c);
+                return c.entryCount == 1 && m_text.entries[c.firstEntry].kind == EntryKind::Number
+                    && t.find_first_not_of("0123456789.") == std::string_view::npos && t[0] >= '1' && t[0] <= '9'
+                    && std::find(valueDecimals.begin(), valueDecimals.end(), decimalsOf(c)) == valueDecimals.end();
+            };
             for (; labelColumns < columns.size() && columns[labelColumns].name.empty(); ++labelColumns) {
-                if (!present(labelColumns, [&](const Cell &c) { return isWords(c) || isWholeNumber(c); }))
+                if (!present(labelColumns, [&](const Cell &c) { return isWords(c) || isWholeNumber(c) || code(c); }))
                     return false;
                 rowNumbers.push_back(!present(labelColumns, words));
             }

@@ -14,9 +14,10 @@ namespace {
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kTypographicMinus = "\xE2\x88\x92";
 
-// Marks that programs print in place of a value they do not show.
-constexpr std::array<std::string_view, 9> kMissingMarks = {"NA", "<NA>", "N/A", "n/a", "NULL", "--", "---",
-                                                           "\xE2\x80\x94" /* — */, "\xE2\x80\x93" /* – */};
+// Marks that programs print in place of a value they do not show (a point: lavaan's small
+// loadings, SAS's and Stata's missing values).
+constexpr std::array<std::string_view, 10> kMissingMarks = {"NA", "<NA>", "N/A", "n/a", "NULL", "--", "---", ".",
+                                                            "\xE2\x80\x94" /* — */, "\xE2\x80\x93" /* – */};
 
 // Length of the blank (space, tab or no-break space) at `pos`, or 0.
 std::size_t blankLength(std::string_view s, std::size_t pos)
@@ -408,12 +409,16 @@ private:
 
 EntryKind classifyEntry(std::string_view entry, double &value)
 {
+    // Stars after a number mark its significance ("0.611*", "0.45**"), as lavaan and papers print them.
+    const std::size_t stars = entry.size() - std::min(entry.find_last_not_of('*') + 1, entry.size());
+    if (stars > 0 && stars <= 3 && stars < entry.size() && classifyEntry(entry.substr(0, entry.size() - stars), value) == EntryKind::Number)
+        return EntryKind::Number;
     bool negative = false;
     std::string_view number = withoutSign(entry, negative);
     const auto marks = [](std::string_view text) {
         return std::find(kMissingMarks.begin(), kMissingMarks.end(), text) != kMissingMarks.end();
     };
-    if (!number.empty() && !isDigit(number[0]) && number[0] != '.' && (marks(entry) || marks(number)))
+    if (!number.empty() && !isDigit(number[0]) && (marks(entry) || marks(number)))
         return EntryKind::Missing;
     const auto notANumber = [&] { return startsLikeANumber(entry) ? EntryKind::Malformed : EntryKind::Word; };
     // A sign alone is never a label: it belongs to a number (a copy from a PDF sets it apart).

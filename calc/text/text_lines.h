@@ -11,9 +11,10 @@
 
 // What an entry is, as a person reading a printout would tell.
 enum class EntryKind : std::uint8_t {
-    Number,    // a finite number: "0.83", "-.5", "8.3e-1", "0,83", "−0.5" (U+2212), "- .5" (a sign set apart)
+    Number,    // a finite number: "0.83", "-.5", "8.3e-1", "0,83", "−0.5" (U+2212), "- .5" (a sign set apart),
+               // "0.61*" (marked significant)
     NotFinite, // spelled as a number, but infinite, not a number, or beyond a double's range
-    Missing,   // a program's mark for a value it does not show: "NA", "--"
+    Missing,   // a program's mark for a value it does not show: "NA", "--", "."
     Malformed, // starts as a number does (a digit, or a point or comma and a digit) but is none, or a
                // sign alone
     Word,      // anything else: a label, a column's name, a word of a title

@@ -219,6 +219,22 @@ void TestMatrix::readsCopiedTables_data()
         << v1v2;
     QTest::newRow("as many lines as a printout around the table may have")
         << 1 << 1 << QByteArray("word\n").repeated(4143) + "1\n" << Values{1} << QStringList{""};
+    QTest::newRow("decimal codes as row labels, beside values with other decimals")
+        << 2 << 2 << QByteArray("       MR1    MR2\n1.1  0.901 -0.033\n2.3  0.890  0.065\n") << Values{.901, -.033, .89, .065}
+        << QStringList{"1.1", "2.3"};
+    QTest::newRow("numbered names between tabs, no header")
+        << 2 << 2 << QByteArray("1. Sentences\t.5\t.3\n2. Vocabulary\t.4\t.2\n") << twoByTwo
+        << QStringList{"1. Sentences", "2. Vocabulary"};
+    QTest::newRow("the factors' numbers under the rows")
+        << 2 << 3 << QByteArray("V1 .5 .3 .1\nV2 .4 .2 .1\n   1   2   3\n") << Values{.5, .3, .1, .4, .2, .1} << v1v2;
+    QTest::newRow("stars marking significant loadings, as lavaan's efa prints them")
+        << 2 << 2 << QByteArray("       f1      f2 \nx1  0.611*  0.170 \nx2  0.534* -0.094 \n") << Values{.611, .17, .534, -.094}
+        << QStringList{"x1", "x2"};
+    QTest::newRow("names with a blank and a number from 3 on, as a wrapped block of columns begins")
+        << 2 << 2 << QByteArray("   Factor 3 Factor 4\nV1      0.5      0.3\nV2      0.4      0.2\n") << twoByTwo << v1v2;
+    QTest::newRow("tibble's names of two words, a 0 after one of them under its column's name")
+        << 2 << 2 << QByteArray("  test               MR1    MR2\n1 Word Fluency     0      0.065\n2 Sent Completion  0.838  0.031\n")
+        << Values{0, .065, .838, .031} << QStringList{"Word Fluency", "Sent Completion"};
     QTest::newRow("Inf first in a row of a labelled table is a label")
         << 2 << 2 << QByteArray("V1 .5 .3\nInf .4 .2\n") << twoByTwo << QStringList{"V1", "Inf"};
 }
@@ -308,8 +324,9 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                << "BadEntryNumber: Entry 2 of line 1 (\"+-1\") is not a number.";
     QTest::newRow("sign alone") << 1 << 2 << QByteArray("1 -")
                                 << "BadEntryNumber: Entry 2 of line 1 (\"-\") is not a number.";
-    QTest::newRow("point alone") << 1 << 2 << QByteArray("1 .")
-                                 << "BadEntryNumber: Entry 2 of line 1 (\".\") is not a number.";
+    QTest::newRow("point alone, as lavaan marks a small loading") << 1 << 2 << QByteArray("1 .")
+                                 << "BadEntryNumber: Entry 2 of line 1 (\".\") is not a number: the program did not "
+                                    "show this value; enter it.";
     QTest::newRow("a sign set apart before a word") << 1 << 2 << QByteArray("V1 - x")
                                                     << "BadEntryNumber: Entry 1 of line 1 (\"-\") after the label "
                                                        "\"V1\" is not a number.";
@@ -411,8 +428,8 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("more factors named than expected")
         << 2 << 2 << QByteArray("   MR1 MR2 MR3 h2\nV1 .5 .3 .1 .34\nV2 .4 .2 .1 .2\n")
         << "RowColumnMismatch: Expected 2 rows of 2 numbers; the header on line 1 names 4 columns (MR1 MR2 MR3 h2), "
-           "3 of them not statistics. Only the statistics h2, u2, p2, com, communality, uniqueness and item are set "
-           "aside.";
+           "3 of them not statistics. Only the statistics h2, h\u00B2, u2, u\u00B2, p2, com, complexity, communality, "
+           "communalities, uniqueness, uniquenesses, unique.var and item are set aside.";
     QTest::newRow("a tab-separated cell hidden in a named column")
         << 2 << 2 << QByteArray("\tMR1\tMR2\nV1\t.5\t\nV2\t.4\t.2\n")
         << "RowColumnMismatch: Line 2, column 3 (MR2) is empty: output programs often hide small loadings; enter "
@@ -517,6 +534,26 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("V1\t.5\t.3\nV2\t.4\t \n")
         << "RowColumnMismatch: Line 2, column 3 is empty: output programs often hide small loadings; enter them (0 "
            "if zero).";
+    QTest::newRow("a row's first value taken over by a label of two words")
+        << 2 << 3 << QByteArray("VarA 0.10 0.12 0.05\nVarB Item 7 0.12 0.05\n")
+        << "RowColumnMismatch: Line 2 begins with \"VarB Item 7\": \"7\" may end its label or be its first loading. "
+           "Write the loading with its decimals, or the label without blanks.";
+    QTest::newRow("a row's values all hidden under the header, a statistic under the rows")
+        << 3 << 2 << QByteArray("      MR1   MR2\nV1\nV2   0.50  0.30\nV3   0.40  0.20\nCR   0.45  0.25\n")
+        << "RowColumnMismatch: Line 2 (\"V1\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a row of a word's values all hidden under the header, a statistic under the rows")
+        << 3 << 2 << QByteArray("            MR1   MR2\nSentences\nVocabulary  0.50  0.30\nCompletion  0.40  0.20\n"
+                                "CR          0.45  0.25\n")
+        << "RowColumnMismatch: Line 2 (\"Sentences\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a row's values all hidden under a header between tabs: the rows under it are no table of their own")
+        << 3 << 2 << QByteArray("\tMR1\tMR2\nItem 1\nItem 2\t.5\t.3\nItem 3\t.4\t.2\nMean\t.45\t.25\n")
+        << "RowColumnMismatch: Line 2 begins with \"Item 1\" as the other rows begin with their labels, but then holds 0 "
+           "numbers: the printout hides a loading; print them all, e.g. with cutoff = 0.";
+    QTest::newRow("the header names fewer columns than expected")
+        << 2 << 3 << QByteArray("   MR1 MR2\nV1 .5 .3\nV2 .4 .2\n")
+        << "RowColumnMismatch: Expected 2 rows of 3 numbers; the header on line 1 names 2 columns (MR1 MR2).";
     QTest::newRow("a single row counting 1 2 3 is no column of loadings")
         << 3 << 1 << QByteArray("1 2 3\n") << "RowColumnMismatch: Expected 3 rows of 1 number; line 1 has 3.";
     QTest::newRow("as many lines of numbers as any layout could print: read as rows")
@@ -533,6 +570,19 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 3 << 2 << QByteArray("Uniquenesses:\nV1 .5 .3\nV2 .4 .2\n")
         << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. Line 1 (\"Uniquenesses:\") holds no number "
            "and was skipped as a title or header.";
+    QTest::newRow("a title, the header and a footer are named as such")
+        << 3 << 2 << QByteArray("Loadings:\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nExtraction Method: Principal Axis Factoring.\n")
+        << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. Line 1 was skipped as a title, line 2 as "
+           "the header and line 5 as a footer.";
+    QTest::newRow("a header of statistics' names only")
+        << 2 << 2 << QByteArray("     h2    u2\nV1  0.50  0.30\nV2  0.40  0.20\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; the header on line 1 names 2 columns (h2 u2), each a "
+           "statistic's name: which of them are factors is not said.";
+    QTest::newRow("a CSV text with a short record: its numbers stand apart on no line")
+        << 3 << 2 << QByteArray(",MR1,MR2\nV1,0.5,0.3\nV2,0.4\nV3,0.1,0.7\n")
+        << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 0. Line 2 (\"V1,0.5,0.3\") holds no number "
+           "that stands apart: separate the numbers by blanks or tabs, or by commas or semicolons, as many on every "
+           "line.";
     QTest::newRow("one line more than a printout around the table may have")
         << 1 << 1 << QByteArray("word\n").repeated(4144) + "1\n"
         << "RowColumnMismatch: Expected 1 row of 1 number; the text has 4145 lines, far more than any printout of "
@@ -573,6 +623,24 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("h2 u2 com beside the loadings")
         << 2 << 2 << QByteArray("   MR1 MR2 h2 u2 com\nV1 .5 .3 .34 .66 1.2\nV2 .4 .2 .2 .8 1.1\n") << values << labels
         << QStringList{"The columns h2, u2 and com (line 1) were set aside: they hold no loadings."};
+    QTest::newRow("SPSS's footnote of iterations right under the rows")
+        << 2 << 2 << QByteArray("     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\na. Rotation converged in 5 iterations.\n")
+        << values << labels << QStringList{"Line 4 holds a number in a sentence and was set aside as a title or footnote."};
+    QTest::newRow("a title with the sample's size, a note under the rows")
+        << 2 << 2 << QByteArray("Standardized loadings (n = 300)\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nNote. N = 300.\n")
+        << values << labels
+        << QStringList{"Lines 1 and 5 hold numbers in sentences and were set aside as titles or footnotes."};
+    QTest::newRow("a sentence with a number among the rows")
+        << 2 << 2 << QByteArray("V1 .5 .3\nNote. N = 300.\nV2 .4 .2\n") << values << labels
+        << QStringList{"Line 2 holds a number in a sentence and was set aside as a title or footnote."};
+    QTest::newRow("a scale's mean and reliability under the rows")
+        << 2 << 2 << QByteArray("      MR1   MR2\nV1   0.50  0.30\nV2   0.40  0.20\nMean 0.45  0.25\nCR   0.80  0.70\n"
+                                "AVE  0.50  0.60\n\xCE\xB1    0.81  0.77\n")
+        << values << labels << QStringList{};
+    QTest::newRow("a factor named like a statistic, last of as many names as factors")
+        << 2 << 2 << QByteArray("     soc   com\nV1  0.50  0.30\nV2  0.40  0.20\n") << values << labels
+        << QStringList{"The column com (line 1) is named like a statistic but read as a factor's: the header names 2 "
+                       "columns, as many as the factors."};
     QTest::newRow("a trailing tab on a space-separated row") << 2 << 2 << QByteArray("V1 .5 .3\t\nV2 .4 .2\n") << values
                                                             << labels << QStringList{};
     QTest::newRow("Factor 1 2 over the rows, a summary under them")
@@ -590,10 +658,10 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("blocks of one table joined")
         << 2 << 2 << QByteArray("     MR1\nV1  0.50\nV2  0.40\n     MR2\nV1  0.30\nV2  0.20\n") << values << labels
         << QStringList{};
-    QTest::newRow("SPSS, a footnote with a number: the one block of the shape is the table")
+    QTest::newRow("SPSS, a footnote with a number: a sentence, set aside")
         << 4 << 3 << paste("spss_footnote.txt") << Values{.83, 0, 0, .1, .89, 0, 0, 0, .75, .31, .42, 0}
         << QStringList{"Item 1", "q12_a", "Item 3", "Item 4"}
-        << QStringList{"Lines 4 to 7 were read as the table; the other lines with numbers were set aside."};
+        << QStringList{"Line 8 holds a number in a sentence and was set aside as a title or footnote."};
     QTest::newRow("factanal's uniquenesses over its loadings: the one block of the shape is the table")
         << 2 << 2 << QByteArray("Uniquenesses:\n  V1   V2\n0.5 0.6\n\nLoadings:\n   Factor1 Factor2\nV1  0.5     0.3\n"
                                 "V2  0.4     0.2\n")
@@ -602,6 +670,12 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("a factor named like a statistic, between factors")
         << 2 << 3 << QByteArray("   soc com emo\nV1 .5 .3 .1\nV2 .4 .2 .1\n") << Values{.5, .3, .1, .4, .2, .1}
         << labels << QStringList{};
+    QTest::newRow("lavaan's unique.var and communalities beside the loadings")
+        << 2 << 2 << QByteArray("   f1 f2 unique.var communalities\nV1 .5 .3 .66 .34\nV2 .4 .2 .8 .2\n") << values << labels
+        << QStringList{"The columns unique.var and communalities (line 1) were set aside: they hold no loadings."};
+    QTest::newRow("a line of fit measures naming a p-value over the table")
+        << 2 << 2 << QByteArray("       chisq  df pvalue\n      22.897  12  0.029\n\n   f1 f2\nV1 .5 .3\nV2 .4 .2\n") << values
+        << labels << QStringList{"Lines 5 to 6 were read as the table; the other lines with numbers were set aside."};
     QTest::newRow("a vector R wrapped") << 3 << 1 << QByteArray("[1] 0.85 0.79\n[3] 0.60\n") << Values{.85, .79, .6}
                                         << QStringList{"", "", ""} << QStringList{};
 }
