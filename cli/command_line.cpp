@@ -112,7 +112,8 @@ const std::string_view kUsage =
     "  --perturb M       then redraw the correlation matrix M times (200 by default, 0 for\n"
     "                    none) within its printed rounding, redo the best convention, and print\n"
     "                    the 2.5% and 97.5% points of omega hierarchical, omega total, ECV and\n"
-    "                    each loading beside its value, after an empty line\n"
+    "                    each loading beside its value, after an empty line; --report FILE\n"
+    "                    writes all of it as HTML, the cells not reproduced highlighted\n"
     "  --suggest-factors print the eigenvalues, parallel analysis (with N) and Velicer's MAP\n"
     "                    as a table, what each rule suggests on standard error, and with\n"
     "                    --report a scree plot\n"
@@ -310,7 +311,7 @@ Options parseArguments(int argc, char **argv)
         // The audit runs every convention itself, and reports a ranking, not one solution.
         for (std::string_view name : {"extraction", "rotation", "gamma", "geomin-epsilon", "promax-power",
                                       "promax-target", "no-kaiser", "pattern-out", "phi-out", "suggest-factors",
-                                      "schmid-leiman", "csv", "report"})
+                                      "schmid-leiman", "csv"})
             if (has(name))
                 throw UsageError{"option " + option(name) + " does not combine with '--audit'"};
         for (const auto &[name, file] : {std::pair<std::string_view, const std::string *>{"audit", &options.audit},

@@ -294,6 +294,14 @@ int audit(const Options &options, CalculationRequest request, const std::string 
     const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
     printNotes(result.correlations.notes);
     printNotes(tables.notes);
+    if (!options.report.empty()) {
+        const std::string report = FormatAuditReport({sourceName(options.correlations), text, patternName, pattern,
+                                                      options.auditPhi.empty() ? std::string() : phiName, phi, result});
+        if (options.report == "-")
+            return printAndExit(report);
+        if (const auto status = writeFile(options.report, report))
+            return *status;
+    }
     std::string output = FormatTable(tables.ranking, TableFormat::TabSeparated) + tables.verdict + "\n";
     if (!tables.sensitivity.rows.empty())
         output += "\n" + FormatTable(tables.sensitivity, TableFormat::TabSeparated);

@@ -59,12 +59,15 @@ std::string AuditConvention::extractionText() const
 
 std::string AuditConvention::settingsText() const
 {
-    std::string text = rotationSettingsText(rotation);
-    if (stopped(principalAxesStop))
-        text += "; principal axes stopped after " + std::to_string(principalAxesStop.maximumIterations)
-            + " iterations or once the communalities' sum changes by at most "
-            + formatMatrixValue(principalAxesStop.sumOfCommunalities);
-    return text;
+    return rotationSettingsText(rotation);
+}
+
+std::string principalAxesStopText()
+{
+    return "paf stopped: principal axes stopped as psych stops them, after "
+        + std::to_string(kPsychPrincipalAxes.maximumIterations)
+        + " iterations or once the sum of the communalities changes by at most "
+        + formatMatrixValue(kPsychPrincipalAxes.sumOfCommunalities) + ".";
 }
 
 std::vector<AuditConvention> AuditConventions(const RotationSettings &search)

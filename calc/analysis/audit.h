@@ -35,8 +35,11 @@ struct AuditConvention {
     RotationSettings rotation{};
 
     std::string extractionText() const; // "minres", "paf", "paf stopped"
-    std::string settingsText() const;   // the rotation's settings, then the way principal axes stop
+    std::string settingsText() const;   // the rotation's settings
 };
+
+// What "paf stopped" means, in one sentence.
+std::string principalAxesStopText();
 
 // The random starts of each search of an audit, unless the user asks for others: 20 searches
 // (4 extractions by 5 criteria) at 100 starts each would take some 20 times one analysis.

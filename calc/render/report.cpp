@@ -3,6 +3,7 @@
 #include "calc/render/diagrams.h"
 #include "calc/solve/analysis_tables.h"
 #include "calc/solve/solution_tables.h"
+#include "calc/text/number_format.h"
 
 #include <vector>
 
@@ -14,12 +15,14 @@ h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 2em; border-bottom: 
 pre { background: #f6f6f6; padding: .5em; overflow-x: auto; }
 table { border-collapse: collapse; margin: .5em 0; }
 td, th { border: 1px solid #ccc; padding: .2em .5em; text-align: right; font-variant-numeric: tabular-nums; }
-td:first-child, th:first-child { text-align: left; }
+td:first-child, th:first-child, td.text { text-align: left; }
 .inputs { display: flex; gap: 2em; flex-wrap: wrap; }
 .note { color: #6a3d00; }
 caption { text-align: left; font-weight: bold; padding: .3em 0; }
 .legend dt { font-weight: bold; float: left; clear: left; width: 11em; }
 .legend dd { margin-left: 12em; }
+tr.reproduces td { background: #e7f4e4; }
+td.differs { background: #fbd9d3; font-weight: bold; }
 @media print {
   @page { size: A4 portrait; margin: 15mm; }
   body { margin: 0; font-size: 9pt; }
@@ -41,6 +44,8 @@ std::string htmlCell(const SolutionCell &cell)
         return "<td title=\"" + cell.exact() + "\">" + cell.shown() + "</td>";
     case SolutionCell::Kind::Undefined:
         return "<td class=\"undefined\" title=\"not defined: see the notes\"></td>";
+    case SolutionCell::Kind::Text:
+        return "<td class=\"text\">" + escapedMarkup(cell.shown()) + "</td>";
     default:
         return "<td>" + escapedMarkup(cell.shown()) + "</td>";
     }
@@ -196,5 +201,78 @@ std::string FormatFactorCountReport(std::string_view name, std::string_view text
         html += "<li>" + escapedMarkup(sentence) + "</li>\n";
     html += "</ul>\n<h2>Scree plot</h2>\n" + ScreePlotSvg(suggestion);
     html += htmlTable(tables.table, "Eigenvalues, random quantiles and average partials");
+    return html + "</body>\n</html>\n";
+}
+
+namespace {
+
+// A printed table with the cells that the best convention does not reproduce within their
+// rounding highlighted; `phi` picks the differing cells of Phi.
+std::string htmlPrinted(const PrintedTable &printed, const std::vector<std::string> &rowNames,
+                        const AuditCandidate &best, bool phi, const std::string &caption)
+{
+    std::string html = "<table>\n<caption>" + escapedMarkup(caption) + "</caption>\n<tr><th>"
+        + (phi ? "Factor" : "Variable") + "</th>";
+    for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
+        html += "<th>" + std::to_string(j + 1) + "</th>";
+    html += "</tr>\n";
+    for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
+        html += "<tr>" + htmlCell(SolutionCell::name(phi ? std::to_string(i + 1) : rowNames[std::size_t(i)]));
+        for (Eigen::Index j = 0; j < printed.values.cols(); ++j) {
+            const auto differs = std::find_if(best.beyondRounding.begin(), best.beyondRounding.end(),
+                                              [&](const DifferingCell &cell) {
+                                                  return cell.phi == phi && cell.row == i && cell.column == j;
+                                              });
+            const std::string shown = formatMatrixValue(printed.values(i, j));
+            if (differs == best.beyondRounding.end())
+                html += "<td>" + shown + "</td>";
+            else
+                html += "<td class=\"differs\" title=\"reproduced " + formatFixed(differs->reproduced, 4) + "\">"
+                    + shown + "</td>";
+        }
+        html += "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+} // namespace
+
+std::string FormatAuditReport(const AuditReportInput &input)
+{
+    const AuditResult &result = input.result;
+    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
+    std::string html = documentStart("Varnex: which analysis reproduces the published table");
+    html += "<h2>Verdict</h2>\n<p>" + escapedMarkup(tables.verdict) + "</p>\n";
+    html += htmlNotes(tables.notes);
+
+    // The ranking, each convention that reproduces the table within its rounding marked.
+    html += "<h2>The conventions ranked</h2>\n<table>\n<caption>Best first: by the printed cells not reproduced "
+            "within their rounding, then by the largest difference</caption>\n<tr>";
+    for (const SolutionColumn &column : tables.ranking.columns)
+        html += "<th title=\"" + escapedMarkup(column.meaning) + "\">" + escapedMarkup(column.name) + "</th>";
+    html += "</tr>\n";
+    for (std::size_t r = 0; r < tables.ranking.rows.size(); ++r) {
+        html += result.audit.candidates[r].reproduces() ? "<tr class=\"reproduces\">" : "<tr>";
+        for (const SolutionCell &cell : tables.ranking.rows[r])
+            html += htmlCell(cell);
+        html += "</tr>\n";
+    }
+    html += "</table>\n";
+
+    if (!result.audit.candidates.empty()) {
+        const AuditCandidate &best = result.audit.candidates.front();
+        html += "<h2>The printed table beside the best convention</h2>\n<p>Highlighted: the cells it does not "
+                "reproduce within half a unit of their last printed digit (what it gives in each one's title).</p>\n";
+        html += htmlPrinted(result.pattern, result.rowNames, best, false, "Pattern, as printed");
+        if (result.phi)
+            html += htmlPrinted(*result.phi, result.rowNames, best, true, "Factor correlations, as printed");
+    }
+    if (!tables.sensitivity.rows.empty())
+        html += "<h2>Within the matrix's rounding</h2>\n"
+            + htmlTable(tables.sensitivity, "The best convention on the matrix redrawn within its printed rounding");
+    html += "<h2>Input</h2>\n<div class=\"inputs\">\n" + inputText(input.patternName, input.patternText);
+    if (!input.phiName.empty())
+        html += inputText(input.phiName, input.phiText);
+    html += inputText(input.correlationsName, input.correlationsText) + "</div>\n";
     return html + "</body>\n</html>\n";
 }

@@ -2,6 +2,7 @@
 
 #include "calc/analysis/analysis.h"
 #include "calc/analysis/factor_count.h"
+#include "calc/solve/calculation.h"
 #include "calc/solve/influence.h"
 #include "calc/solve/schmid_leiman.h"
 
@@ -31,3 +32,19 @@ std::string FormatReport(const ReportInput &input);
 // random quantiles and average partials, what each rule suggests, and the scree plot.
 std::string FormatFactorCountReport(std::string_view name, std::string_view text,
                                     const FactorCountSuggestion &suggestion);
+
+// An audit of a published table: the three texts, the verdict, the conventions ranked (those that
+// reproduce the table marked), the printed pattern and Phi with each cell the best convention does
+// not reproduce within its rounding highlighted (what it gives in the cell's title), and the
+// intervals of the redrawing with their notes.
+struct AuditReportInput {
+    std::string_view correlationsName;
+    std::string_view correlationsText;
+    std::string_view patternName;
+    std::string_view patternText;
+    std::string_view phiName; // empty for none
+    std::string_view phiText;
+    const AuditResult &result;
+};
+
+std::string FormatAuditReport(const AuditReportInput &input);

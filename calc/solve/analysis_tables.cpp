@@ -128,7 +128,7 @@ AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &ro
     tables.ranking.columns = {
         {"extraction", "How the factors were extracted: minres, ml, paf (converged) or paf stopped early."},
         {"rotation", "The rotation's criterion."},
-        {"settings", "The rotation's settings, and how principal axes stopped."},
+        {"settings", "The rotation's settings."},
         {"minimum", "Which of the rotation's distinct minima, 1 for the best."},
         {"max_difference", "The largest absolute difference from a printed cell."},
         {"rms_difference", "The root mean square of the differences from the printed cells."},
@@ -143,6 +143,7 @@ AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &ro
                                        SolutionCell::count(static_cast<std::int64_t>(candidate.beyondRounding.size()))});
     tables.verdict = audit.verdict(rowNames);
     tables.notes = audit.notes;
+    tables.notes.push_back(principalAxesStopText());
     if (!sensitivity)
         return tables;
 
