@@ -115,6 +115,7 @@ int stop(const Mistake &mistake, const Options &options)
         text = "--observations " + mistake.message.substr(mistake.message.find("must"));
         break;
     case Mistake::Kind::AnalysisFailed:
+    case Mistake::Kind::FactorsBeyondVariables:
         text = mistake.shown();
         break;
     case Mistake::Kind::LoadingAboveOne:

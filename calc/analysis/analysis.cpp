@@ -7,8 +7,8 @@ std::variant<Mistake, FactorAnalysis> Analyse(CorrelationMatrix correlations, co
 {
     const std::int64_t v = correlations.variables();
     const std::int64_t k = settings.factors;
-    if (!kFactorRange.holds(k) || k >= v)
-        return Mistake{Mistake::Kind::FactorsOutOfRange,
+    if (k >= v)
+        return Mistake{Mistake::Kind::FactorsBeyondVariables,
                        std::to_string(k) + " factors cannot be extracted from " + std::to_string(v)
                            + " variables: the number of factors must range from " + std::to_string(kFactorRange.least)
                            + " to " + std::to_string(std::min(kFactorRange.most, v - 1)) + ".",

@@ -35,6 +35,6 @@ struct FactorAnalysis {
     bool oblique() const { return !isOrthogonal(settings.rotation.method); }
 };
 
-// Refuses, as a FactorsOutOfRange mistake, K outside 2 to 10 or not below v; as AnalysisFailed a
-// rotation that found no minimum.
+// Refuses, as a FactorsBeyondVariables mistake, K not below v (the caller has checked its range);
+// as AnalysisFailed a rotation that found no minimum.
 std::variant<Mistake, FactorAnalysis> Analyse(CorrelationMatrix correlations, const AnalysisSettings &settings);

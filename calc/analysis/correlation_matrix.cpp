@@ -16,6 +16,9 @@ namespace {
 // ones leave the inverse that the squared multiple correlations and maximum likelihood need
 // dominated by rounding error.
 constexpr double kSmallestEigenvalue = 1e-10;
+// A printed number and the decimal it stands for differ in their last binary digits: so much is
+// allowed beyond the printed rounding.
+constexpr double kBinarySlack = 1e-12;
 
 Mistake notCorrelations(std::string message, std::string_view source, std::optional<TextSpan> span)
 {
@@ -163,7 +166,7 @@ std::variant<Mistake, CorrelationMatrix> ReadCorrelationMatrix(std::string_view 
     };
     for (std::int64_t i = 0; i < v; ++i) {
         const double diagonal = matrix.values(i, i);
-        if (!(std::abs(diagonal - 1) <= matrix.rounding[cell(i, i)]))
+        if (!(std::abs(diagonal - 1) <= matrix.rounding[cell(i, i)] + kBinarySlack))
             return notCorrelations("The correlation matrix's " + name(i, i) + " is " + formatMatrixValue(diagonal)
                                        + ": a variable correlates 1 with itself.",
                                    source, matrix.spans[cell(i, i)]);
@@ -175,7 +178,7 @@ std::variant<Mistake, CorrelationMatrix> ReadCorrelationMatrix(std::string_view 
                                        source, matrix.spans[cell(i, j)]);
             const double mirror = matrix.values(j, i);
             const double printing = std::max(matrix.rounding[cell(i, j)], matrix.rounding[cell(j, i)]);
-            if (std::abs(r - mirror) > 2 * printing)
+            if (std::abs(r - mirror) > 2 * printing + kBinarySlack)
                 return notCorrelations("The correlation matrix is not symmetric: its " + name(i, j) + " is "
                                            + formatMatrixValue(r) + ", its " + name(j, i) + " "
                                            + formatMatrixValue(mirror) + " (as printed, they may differ by "

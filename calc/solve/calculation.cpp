@@ -261,8 +261,8 @@ std::variant<CalculationProblem, AnalysisResult> AnalyseCorrelations(const Calcu
                               correlations.rotation, given.observations};
     auto analysed = Analyse(std::move(given.matrix), settings);
     if (auto *mistake = std::get_if<Mistake>(&analysed))
-        return CalculationProblem{mistake->kind == Mistake::Kind::FactorsOutOfRange ? CalculationInput::FactorCount
-                                                                                    : CalculationInput::None,
+        return CalculationProblem{mistake->kind == Mistake::Kind::FactorsBeyondVariables ? CalculationInput::FactorCount
+                                                                                         : CalculationInput::None,
                                   std::move(*mistake)};
     AnalysisResult result{std::move(std::get<FactorAnalysis>(analysed))};
     const FactorAnalysis &analysis = result.analysis;

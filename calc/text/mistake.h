@@ -28,6 +28,7 @@ struct Mistake {
         ObservationsNotDigits, // the number of observations, read as digits only, holds something else
         ObservationsOutOfRange, // fewer observations than variables, or more than can be held
         AnalysisFailed,        // the analysis of a correlation matrix found no rotation that is a minimum
+        FactorsBeyondVariables, // as many factors as the correlation matrix has variables, or more
     };
     Kind kind;
     std::string message;

@@ -29,6 +29,7 @@ QString kindName(Mistake::Kind kind)
     case Mistake::Kind::ObservationsNotDigits: return "ObservationsNotDigits";
     case Mistake::Kind::ObservationsOutOfRange: return "ObservationsOutOfRange";
     case Mistake::Kind::AnalysisFailed: return "AnalysisFailed";
+    case Mistake::Kind::FactorsBeyondVariables: return "FactorsBeyondVariables";
     }
     return {};
 }

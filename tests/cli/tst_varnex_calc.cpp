@@ -23,6 +23,9 @@ private slots:
     void printsTheSchmidLeimanTable_data();
     void printsTheSchmidLeimanTable();
     void namesVariablesByTheirLabels();
+    void analysesACorrelationMatrix_data();
+    void analysesACorrelationMatrix();
+    void writesTheRotatedPatternWithEveryDigit();
     void solutionSaysWhereItsLoadingsCameFrom();
     void writesTheReportWholeOrNotAtAll_data();
     void writesTheReportWholeOrNotAtAll();
@@ -68,6 +71,13 @@ void TestVarnexCalc::initTestCase()
     write("phi_negative.txt", "1 .5 .4\n.5 1 -.3\n.4 -.3 1\n");
     write("phi_asymmetric.txt", "1 .5 .4\n.52 1 .3\n.4 .3 1\n");
     write("identity.txt", "1 0 0\n0 1 0\n0 0 1\n.5 .5 0\n");
+    QFile thurstone(VARNEX_FIXTURES_DIR "/correlations/thurstone.txt");
+    QVERIFY(thurstone.open(QIODevice::ReadOnly));
+    const QByteArray correlations = thurstone.readAll();
+    write("thurstone.txt", correlations);
+    // Row 3, column 2 of Thurstone's matrix, 0.779, printed as 1.779; its mirror left as it was.
+    const qsizetype row3 = correlations.indexOf("Sent.Completion", correlations.indexOf('\n'));
+    write("thurstone_bad.txt", QByteArray(correlations).replace(correlations.indexOf("0.779", row3), 5, "1.779"));
 }
 
 std::tuple<int, QByteArray, QByteArray> TestVarnexCalc::run(const QStringList &arguments, const QByteArray &input)
@@ -301,6 +311,121 @@ void TestVarnexCalc::printsTheSchmidLeimanTable()
 
 // Rows that begin with labels name the variables of the Schmid-Leiman table; in CSV a label with a
 // comma is quoted.
+void TestVarnexCalc::analysesACorrelationMatrix_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("output"); // how it starts, within its first line
+    QTest::addColumn<QByteArray>("error");  // a line of standard error
+
+    const QStringList thurstone{"--correlations", "thurstone.txt", "--factors", "3"};
+    QTest::newRow("the influences of the second-order factor")
+        << thurstone << 0 << QByteArray("0.70277745440956")
+        << QByteArray("varnex-calc: The second-order loadings were estimated from the factor correlations (minres)");
+    QTest::newRow("the search said") << thurstone << 0 << QByteArray("0.70277745440956")
+                                     << QByteArray("varnex-calc: oblimin (gamma 0, Kaiser normalisation): 101 starts "
+                                                   "(the identity and 100 random, seed 1), 101 converged");
+    QTest::newRow("the Schmid-Leiman solution, named by the matrix's labels")
+        << (thurstone + QStringList{"--schmid-leiman"}) << 0 << QByteArray("Variable\tg\tF1*\tF2*\tF3*\th2\tu2\tp2\tFactor")
+        << QByteArray();
+    QTest::newRow("an orthogonal rotation prints the pattern")
+        << (thurstone + QStringList{"--rotation", "varimax"}) << 0
+        << QByteArray("0.8291211024208538\t0.2473672958136065\t0.26242297320945696")
+        << QByteArray("varnex-calc: The factors of an orthogonal rotation (or none) do not correlate, so there is no "
+                      "second-order factor to follow.");
+    QTest::newRow("an orthogonal rotation has no Schmid-Leiman solution")
+        << (thurstone + QStringList{"--rotation", "none", "--schmid-leiman"}) << 1 << QByteArray()
+        << QByteArray("varnex-calc: The factors of an orthogonal rotation");
+    QTest::newRow("the chi-square with N")
+        << (thurstone + QStringList{"--extraction", "ml", "--observations", "213", "--rotation", "promax"}) << 0
+        << QByteArray("0.") << QByteArray("varnex-calc: Maximum likelihood converged after");
+    QTest::newRow("the number of factors suggested")
+        << QStringList{"--correlations", "thurstone.txt", "--suggest-factors", "--observations", "213"} << 0
+        << QByteArray("Factor\tEigenvalue\tRandom 95%\tAverage partial")
+        << QByteArray("varnex-calc: Velicer's MAP suggests 3 factors");
+    // Refused, the cell or the option named, nothing on standard output.
+    QTest::newRow("a correlation beyond 1") << QStringList{"--correlations", "thurstone_bad.txt", "--factors", "3"} << 2
+                                            << QByteArray()
+                                            << QByteArray("varnex-calc: thurstone_bad.txt: The correlation matrix's row 3, "
+                                                          "column 2 (Sent.Completion and Vocabulary) is 1.779");
+    QTest::newRow("as many factors as variables") << QStringList{"--correlations", "thurstone.txt", "--factors", "9"}
+                                                  << 1 << QByteArray()
+                                                  << QByteArray("varnex-calc: 9 factors cannot be extracted from 9 variables");
+    QTest::newRow("variables that disagree") << (thurstone + QStringList{"--variables", "10"}) << 2 << QByteArray()
+                                             << QByteArray("varnex-calc: thurstone.txt: The correlation matrix has 9 "
+                                                           "variables, not 10.");
+    QTest::newRow("fewer observations than variables") << (thurstone + QStringList{"--observations", "9"}) << 1
+                                                       << QByteArray()
+                                                       << QByteArray("varnex-calc: --observations must range from 10");
+    QTest::newRow("observations not in digits") << (thurstone + QStringList{"--observations", "2e3"}) << 64
+                                                << QByteArray()
+                                                << QByteArray("varnex-calc: option '--observations' needs a whole number");
+    QTest::newRow("a rotation unknown") << (thurstone + QStringList{"--rotation", "oblique"}) << 64 << QByteArray()
+                                        << QByteArray("varnex-calc: option '--rotation' takes oblimin, quartimin, "
+                                                      "geomin, promax, varimax or none, not 'oblique'");
+    QTest::newRow("gamma for geomin") << (thurstone + QStringList{"--rotation", "geomin", "--gamma", "1"}) << 64
+                                      << QByteArray()
+                                      << QByteArray("varnex-calc: option '--gamma' applies to '--rotation oblimin' only");
+    QTest::newRow("a pattern beside the correlations")
+        << (thurstone + QStringList{"--pattern", "pattern.txt"}) << 64 << QByteArray()
+        << QByteArray("varnex-calc: option '--pattern' does not combine with '--correlations'");
+    QTest::newRow("an analysis option without correlations")
+        << QStringList{"--variables", "15", "--factors", "5", "--pattern", "pattern.txt", "--loadings", "loadings.txt",
+                       "--rotation", "varimax"}
+        << 64 << QByteArray() << QByteArray("varnex-calc: option '--rotation' applies to '--correlations' only");
+    QTest::newRow("no correlations file") << QStringList{"--correlations", "none.txt", "--factors", "3"} << 66
+                                          << QByteArray() << QByteArray("varnex-calc: cannot read 'none.txt'");
+}
+
+void TestVarnexCalc::analysesACorrelationMatrix()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, error);
+
+    const auto [actualStatus, actualOutput, actualError] = run(arguments, {});
+    QCOMPARE(actualStatus, status);
+    QVERIFY2(actualOutput.startsWith(output) && (output.isEmpty() || !output.contains('\n')), actualOutput.constData());
+    QVERIFY2(output.size() || actualOutput.isEmpty() || status == 0, "something on standard output");
+    QVERIFY2(error.isEmpty() || actualError.contains(error), actualError.constData());
+}
+
+// The pattern and Phi written as the tight optimum an independent script computed (every digit
+// written; both in the canonical order and signs).
+void TestVarnexCalc::writesTheRotatedPatternWithEveryDigit()
+{
+    const auto [status, output, error] =
+        run({"--correlations", "thurstone.txt", "--factors", "3", "--pattern-out", "p.txt", "--phi-out", "phi-out.txt"},
+            {});
+    QCOMPARE(status, 0);
+    QFile expectedFile(VARNEX_FIXTURES_DIR "/correlations/thurstone.3.minres.oblimin.expected");
+    QVERIFY(expectedFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> expected = expectedFile.readAll().split('\n');
+    const auto numbersAfter = [&expected](const QByteArray &heading, int rows) {
+        QList<double> numbers;
+        for (int line = int(expected.indexOf(heading)) + 1; rows-- > 0; ++line)
+            for (const QByteArray &word : expected[line].split(' '))
+                numbers << word.toDouble();
+        return numbers;
+    };
+    const auto numbersIn = [this](const QString &name) {
+        QFile file(m_dir.filePath(name));
+        QList<double> numbers;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &word : file.readAll().simplified().split(' '))
+                numbers << word.toDouble();
+        return numbers;
+    };
+    for (const auto &[name, heading, rows] : {std::tuple{"p.txt", "pattern", 9}, std::tuple{"phi-out.txt", "phi", 3}}) {
+        const QList<double> ours = numbersIn(name);
+        const QList<double> theirs = numbersAfter(heading, rows);
+        QCOMPARE(ours.size(), theirs.size());
+        for (qsizetype i = 0; i < ours.size(); ++i)
+            QVERIFY2(std::abs(ours[i] - theirs[i]) < 1e-9, name);
+    }
+}
+
 void TestVarnexCalc::namesVariablesByTheirLabels()
 {
     const QByteArray pattern = "Pattern Matrix\r\n\tFactor\t\r\n\t1\t2\r\nItem 1\t.8\t.0\r\nq2, reversed\t.7\t.0\r\n"

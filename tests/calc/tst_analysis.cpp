@@ -1,0 +1,371 @@
+#include "calc/analysis/analysis.h"
+#include "calc/analysis/factor_count.h"
+#include "calc/text/matrix_errors.h"
+#include "fixtures/fixture_files.h"
+
+#include <QTest>
+
+#include <map>
+#include <sstream>
+
+// The analysis of a correlation matrix against the tight optimum that an independent script
+// (tests/fixtures/correlations/expected.py, numpy and scipy) computed for published data sets, and
+// against R's programs at their own tolerances.
+
+namespace {
+
+using Eigen::MatrixXd;
+using Eigen::VectorXd;
+
+CorrelationMatrix readCorrelations(const QString &name)
+{
+    const QByteArray text = fixtureFile("correlations/" + name + ".txt");
+    auto read = ReadCorrelationMatrix(text.toStdString());
+    if (const auto *mistake = std::get_if<Mistake>(&read))
+        qFatal("%s: %s", qPrintable(name), mistake->shown().c_str());
+    return std::get<CorrelationMatrix>(std::move(read));
+}
+
+// A solution file: "key value..." lines, and the blocks "communalities", "pattern", "phi".
+struct Expected {
+    std::map<std::string, std::vector<double>> values;
+    VectorXd communalities;
+    MatrixXd pattern;
+    MatrixXd phi;
+};
+
+Expected readExpected(const QString &name)
+{
+    std::istringstream lines(fixtureFile("correlations/" + name).toStdString());
+    Expected expected;
+    std::vector<std::vector<double>> *block = nullptr;
+    std::vector<std::vector<double>> communalities, pattern, phi;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "communalities" || first == "pattern" || first == "phi") {
+            block = first == "communalities" ? &communalities : first == "pattern" ? &pattern : &phi;
+            continue;
+        }
+        std::vector<double> numbers;
+        std::istringstream all(line);
+        for (std::string word; all >> word;)
+            numbers.push_back(std::strtod(word.c_str(), nullptr));
+        if (block && !first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-'))
+            block->push_back(numbers);
+        else if (!first.empty())
+            expected.values[first] = std::vector<double>(numbers.begin() + 1, numbers.end());
+    }
+    const auto matrix = [](const std::vector<std::vector<double>> &rows) {
+        MatrixXd m(Eigen::Index(rows.size()), rows.empty() ? 0 : Eigen::Index(rows.front().size()));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::size_t j = 0; j < rows[i].size(); ++j)
+                m(Eigen::Index(i), Eigen::Index(j)) = rows[i][j];
+        return m;
+    };
+    if (!communalities.empty())
+        expected.communalities = matrix(communalities).row(0).transpose();
+    expected.pattern = matrix(pattern);
+    expected.phi = matrix(phi);
+    return expected;
+}
+
+// The largest difference between two patterns, each column of `theirs` matched to the column of
+// `ours` it lies closest to, sign included; Phi compared in the same order and signs.
+double largestDifference(const MatrixXd &ours, const MatrixXd &ourPhi, const MatrixXd &theirs, const MatrixXd &theirPhi)
+{
+    const Eigen::Index k = ours.cols();
+    std::vector<Eigen::Index> order(static_cast<std::size_t>(k));
+    std::vector<double> signs(static_cast<std::size_t>(k));
+    std::vector<bool> used(static_cast<std::size_t>(k), false);
+    double largest = 0;
+    for (Eigen::Index j = 0; j < k; ++j) {
+        double best = 1e300;
+        for (Eigen::Index l = 0; l < k; ++l)
+            for (double sign : {1.0, -1.0})
+                if (const double d = (ours.col(j) - sign * theirs.col(l)).cwiseAbs().maxCoeff();
+                    !used[std::size_t(l)] && d < best) {
+                    best = d;
+                    order[std::size_t(j)] = l;
+                    signs[std::size_t(j)] = sign;
+                }
+        used[std::size_t(order[std::size_t(j)])] = true;
+        largest = std::max(largest, best);
+    }
+    for (Eigen::Index j = 0; j < k; ++j)
+        for (Eigen::Index l = 0; l < k; ++l)
+            largest = std::max(largest, std::abs(ourPhi(j, l) - signs[std::size_t(j)] * signs[std::size_t(l)]
+                                                                * theirPhi(order[std::size_t(j)], order[std::size_t(l)])));
+    return largest;
+}
+
+ExtractionMethod extractionOf(const QString &name)
+{
+    return name == "ml" ? ExtractionMethod::MaximumLikelihood
+         : name == "paf" ? ExtractionMethod::PrincipalAxes
+                         : ExtractionMethod::MinimumResidual;
+}
+
+// The rotation a fixture's name gives: oblimin, oblimin-nokaiser, quartimin, geomin-0.01,
+// varimax, promax-4-raw, promax-4-normalized, none.
+RotationSettings rotationOf(const QString &name)
+{
+    RotationSettings settings;
+    const QStringList parts = name.split('-');
+    const QString method = parts.front();
+    settings.method = method == "quartimin" ? RotationMethod::Quartimin
+                    : method == "geomin"    ? RotationMethod::Geomin
+                    : method == "promax"    ? RotationMethod::Promax
+                    : method == "varimax"   ? RotationMethod::Varimax
+                    : method == "none"      ? RotationMethod::None
+                                            : RotationMethod::Oblimin;
+    settings.kaiser = !name.endsWith("nokaiser");
+    if (settings.method == RotationMethod::Geomin)
+        settings.epsilon = parts.at(1).toDouble();
+    if (settings.method == RotationMethod::Promax) {
+        settings.promaxPower = parts.at(1).toDouble();
+        settings.promaxTarget = parts.at(2) == "raw" ? PromaxTarget::Raw : PromaxTarget::Normalized;
+    }
+    return settings;
+}
+
+std::int64_t observationsOf(const QString &dataset)
+{
+    const std::map<QString, std::int64_t> observations{
+        {"harman74", 145}, {"thurstone", 213}, {"holzinger", 355}, {"bechtoldt1", 212}, {"reise", 35000}};
+    return observations.at(dataset);
+}
+
+FactorAnalysis analyse(const QString &dataset, int factors, const QString &extraction, const QString &rotation)
+{
+    auto analysed = Analyse(readCorrelations(dataset), {factors, extractionOf(extraction), {}, rotationOf(rotation),
+                                                        observationsOf(dataset)});
+    if (const auto *mistake = std::get_if<Mistake>(&analysed))
+        qFatal("%s", mistake->shown().c_str());
+    return std::get<FactorAnalysis>(std::move(analysed));
+}
+
+} // namespace
+
+class TestAnalysis : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reachesTheTightOptimum_data();
+    void reachesTheTightOptimum();
+    void liesWithinRsTolerance_data();
+    void liesWithinRsTolerance();
+    void saysWhenTheObjectiveHasSeveralMinima();
+    void refusesWhatNoDataCanGive_data();
+    void refusesWhatNoDataCanGive();
+    void readsTheMatrixAsPrinted();
+    void suggestsTheNumberOfFactors();
+};
+
+void TestAnalysis::reachesTheTightOptimum_data()
+{
+    QTest::addColumn<QString>("name"); // DATASET.K.EXTRACTION.ROTATION
+    // Every rotation on one data set and extraction each, and the cases with something to show:
+    // maximum likelihood's better minimum (reise 4), a Heywood case (bechtoldt1 6), geomin's several
+    // minima (harman74 5), Kaiser's normalisation off.
+    const QStringList rotations{"oblimin",  "oblimin-nokaiser",    "quartimin",    "geomin-0.01", "varimax",
+                                "promax-4-raw", "promax-4-normalized", "promax-3-raw", "none"};
+    for (const QString prefix : {"harman74.5.minres", "thurstone.3.ml", "holzinger.4.paf"})
+        for (const QString &rotation : rotations)
+            QTest::newRow(qPrintable(prefix + "." + rotation)) << prefix + "." + rotation;
+    for (const char *name : {"thurstone.3.minres.geomin-0.001", "reise.4.ml.none", "reise.4.ml.oblimin",
+                             "bechtoldt1.6.minres.none", "bechtoldt1.6.paf.oblimin", "harman74.4.ml.geomin-0.01",
+                             "reise.5.minres.oblimin-nokaiser"})
+        QTest::newRow(name) << name;
+}
+
+void TestAnalysis::reachesTheTightOptimum()
+{
+    QFETCH(QString, name);
+    const QStringList parts = name.split('.');
+    const QString rotation = parts.mid(3).join('.');
+    const FactorAnalysis analysis = analyse(parts[0], parts[1].toInt(), parts[2], rotation);
+    const Expected expected = readExpected(name + ".expected");
+
+    QVERIFY(analysis.extraction.converged);
+    QVERIFY(std::abs(analysis.extraction.criterion - expected.values.at("extraction_criterion")[0]) < 1e-9);
+    QVERIFY((analysis.communalities() - expected.communalities).cwiseAbs().maxCoeff() < 1e-6);
+    QVERIFY(std::abs(analysis.fit.rmsr - expected.values.at("rmsr")[0]) < 1e-9);
+    if (const auto fit = expected.values.find("fit"); fit != expected.values.end()) {
+        QVERIFY(analysis.fit.chiSquare);
+        QVERIFY(std::abs(analysis.fit.chiSquare->chiSquare - fit->second[0]) < 1e-6 * fit->second[0]);
+        QCOMPARE(double(analysis.fit.chiSquare->degreesOfFreedom), fit->second[1]);
+        QVERIFY(std::abs(analysis.fit.chiSquare->p - fit->second[2]) < 1e-9);
+        QVERIFY(std::abs(analysis.fit.chiSquare->rmsea - fit->second[3]) < 1e-9);
+        QVERIFY(std::abs(analysis.fit.chiSquare->tli - fit->second[4]) < 1e-9);
+    }
+    const double difference =
+        largestDifference(analysis.rotation.pattern, analysis.rotation.phi, expected.pattern, expected.phi);
+    QVERIFY2(difference < 1e-6, qPrintable(QString("differs by %1").arg(difference)));
+    QVERIFY(std::abs(analysis.rotation.criterion - expected.values.at("criterion")[0]) < 1e-9);
+    if (rotation != "none" && !rotation.startsWith("promax"))
+        QVERIFY(analysis.rotation.gradientNorm < 1e-12);
+    // P Phi P' reproduces the extraction's loadings' A A'.
+    const MatrixXd &p = analysis.rotation.pattern;
+    const MatrixXd &a = analysis.extraction.loadings;
+    QVERIFY((p * analysis.rotation.phi * p.transpose() - a * a.transpose()).cwiseAbs().maxCoeff() < 1e-10);
+}
+
+void TestAnalysis::liesWithinRsTolerance_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("tolerance");
+    // psych's and factanal's extraction, GPArotation from the identity, stats::varimax and promax,
+    // each as far off as its own stopping rule leaves it (and no further).
+    QTest::newRow("psych minres") << "harman74.4.minres.none" << 1e-4;
+    QTest::newRow("psych ml") << "holzinger.4.ml.none" << 1e-4;
+    QTest::newRow("factanal") << "thurstone.3.ml.factanal" << 1e-4;
+    QTest::newRow("GPArotation oblimin") << "harman74.4.minres.oblimin" << 1e-4;
+    QTest::newRow("GPArotation oblimin without Kaiser") << "holzinger.4.ml.oblimin-nokaiser" << 1e-4;
+    QTest::newRow("varimax") << "holzinger.4.minres.varimax" << 1e-2;
+    QTest::newRow("promax") << "thurstone.3.minres.promax-4-raw" << 1e-2;
+}
+
+void TestAnalysis::liesWithinRsTolerance()
+{
+    QFETCH(QString, name);
+    QFETCH(double, tolerance);
+    const QStringList parts = name.split('.');
+    const QString rotation = parts[3] == "factanal" ? "none" : parts.mid(3).join('.');
+    const FactorAnalysis analysis = analyse(parts[0], parts[1].toInt(), parts[2], rotation);
+    const bool extractionOnly = rotation == "none";
+    const Expected r = readExpected(extractionOnly ? parts.mid(0, 3).join('.') + (parts[3] == "factanal" ? ".factanal" : "")
+                                                         + ".r.expected"
+                                                   : name + ".r.expected");
+    QVERIFY((analysis.communalities() - r.communalities).cwiseAbs().maxCoeff() < tolerance);
+    if (!extractionOnly) {
+        const double difference = largestDifference(analysis.rotation.pattern, analysis.rotation.phi, r.pattern,
+                                                     r.phi.size() ? r.phi : MatrixXd(MatrixXd::Identity(r.pattern.cols(), r.pattern.cols())));
+        QVERIFY2(difference < tolerance, qPrintable(QString("differs by %1").arg(difference)));
+    }
+}
+
+void TestAnalysis::saysWhenTheObjectiveHasSeveralMinima()
+{
+    // Maximum likelihood on Reise's data ends, from R's start and its optimiser, at .0857 where
+    // .0820 is the minimum; least squares on Harman's 24 tests with 5 factors has a second minimum
+    // at .3776 that only random starts find; geomin there has several.
+    const FactorAnalysis reise = analyse("reise", 4, "ml", "none");
+    QVERIFY(reise.extraction.minima > 1);
+    QVERIFY(std::abs(reise.extraction.criterion - 0.082033462977457949) < 1e-9);
+    QVERIFY(analyse("harman74", 5, "minres", "none").extraction.minima > 1);
+    const FactorAnalysis harman = analyse("harman74", 5, "minres", "geomin-0.01");
+    QVERIFY(harman.rotation.minima.size() > 1);
+    QCOMPARE(harman.rotation.starts, 101);
+    QCOMPARE(harman.rotation.converged, 101);
+    int reached = 0;
+    for (const RotationMinimum &minimum : harman.rotation.minima)
+        reached += minimum.starts;
+    QCOMPARE(reached, harman.rotation.converged);
+    const auto said = [](const FactorAnalysis &analysis) {
+        return std::any_of(analysis.notes.begin(), analysis.notes.end(), [](const std::string &note) {
+            return note.find("more than one minimum") != std::string::npos;
+        });
+    };
+    QVERIFY(said(reise));
+    QVERIFY(said(harman));
+    QVERIFY(!said(analyse("thurstone", 3, "minres", "oblimin")));
+}
+
+void TestAnalysis::refusesWhatNoDataCanGive_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // what the message says; empty where the matrix is read
+    QTest::addColumn<QString>("selected"); // the stretch of the text at fault
+
+    const QString good = "1.00 .50 .40 .30\n.50 1.00 .45 .35\n.40 .45 1.00 .25\n.30 .35 .25 1.00\n";
+    QTest::newRow("a good matrix") << good << QString() << QString();
+    QTest::newRow("asymmetric within printing") << QString(good).replace("\n.50 1.00", "\n.51 1.00") << QString()
+                                                << QString();
+    QTest::newRow("a diagonal of .99") << QString(good).replace("\n.30 .35 .25 1.00", "\n.30 .35 .25 .99")
+                                       << "row 4, column 4 (V4) is 0.99: a variable correlates 1 with itself."
+                                       << ".99";
+    QTest::newRow("asymmetric beyond printing")
+        << QString(good).replace("\n.50 1.00", "\n.52 1.00")
+        << "is not symmetric: its row 2, column 1 (V2 and V1) is 0.52, its row 1, column 2 (V1 and V2) 0.5" << ".52";
+    QTest::newRow("a correlation above 1") << QString(good).replace(".45 1.00 .25", "1.2 1.00 .25")
+                                           << "row 3, column 2 (V3 and V2) is 1.2: a correlation lies between -1 and 1."
+                                           << "1.2";
+    QTest::newRow("not positive definite")
+        << "1 .9 .9 -.9\n.9 1 .9 -.9\n.9 .9 1 .9\n-.9 -.9 .9 1\n"
+        << "is not positive definite: its smallest eigenvalue is" << QString();
+}
+
+void TestAnalysis::refusesWhatNoDataCanGive()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, selected);
+    const std::string bytes = text.toStdString();
+    const auto read = ReadCorrelationMatrix(bytes, std::nullopt, "R");
+    const auto *mistake = std::get_if<Mistake>(&read);
+    QCOMPARE(mistake != nullptr, !message.isEmpty());
+    if (!mistake)
+        return;
+    QCOMPARE(mistake->kind, Mistake::Kind::NotCorrelations);
+    QVERIFY2(QString::fromStdString(mistake->message).contains(message), mistake->message.c_str());
+    QCOMPARE(mistake->span.has_value(), !selected.isEmpty());
+    if (mistake->span)
+        QCOMPARE(QString::fromStdString(bytes.substr(mistake->span->offset, mistake->span->length)), selected);
+    if (message.contains("positive definite"))
+        QVERIFY(mistake->message.find("print it with more decimals") != std::string::npos);
+}
+
+void TestAnalysis::readsTheMatrixAsPrinted()
+{
+    // The lower triangle as a paper prints it is the whole matrix; the size is the matrix's own.
+    const CorrelationMatrix whole = readCorrelations("thurstone");
+    const CorrelationMatrix lower = readCorrelations("thurstone_lower");
+    QCOMPARE(whole.variables(), 9);
+    QCOMPARE((whole.values - lower.values).cwiseAbs().maxCoeff(), 0.0);
+    QCOMPARE(whole.labels.front(), "Sentences");
+    QCOMPARE(whole.rounding.front(), 0.0005);
+
+    // Given, the number of variables must agree.
+    const std::string text = fixtureFile("correlations/thurstone.txt").toStdString();
+    QVERIFY(std::holds_alternative<CorrelationMatrix>(ReadCorrelationMatrix(text, 9)));
+    try {
+        (void)ReadCorrelationMatrix(text, 10, "R");
+        QFAIL("read as 10 variables");
+    } catch (const MatrixException &failure) {
+        QCOMPARE(QString::fromStdString(failure.message()), "The correlation matrix has 9 variables, not 10.");
+    }
+}
+
+void TestAnalysis::suggestsTheNumberOfFactors()
+{
+    const CorrelationMatrix thurstone = readCorrelations("thurstone");
+    const QList<QByteArray> eigen = fixtureFile("correlations/thurstone.eigen").split('\n');
+    const auto numbers = [](const QByteArray &line) {
+        std::vector<double> values;
+        for (const QByteArray &word : line.split(' '))
+            values.push_back(word.toDouble());
+        return values;
+    };
+    const std::vector<double> eigenvalues = numbers(eigen[0]);
+    const std::vector<double> partials = numbers(eigen[1]);
+    const FactorCountSuggestion suggestion = SuggestFactorCount(thurstone.values, 213, {100, 0.95, 7});
+    for (std::size_t m = 0; m < eigenvalues.size(); ++m)
+        QVERIFY(std::abs(suggestion.eigenvalues(Eigen::Index(m)) - eigenvalues[m]) < 1e-12);
+    for (Eigen::Index m = 0; m < suggestion.averagePartial.size(); ++m)
+        QVERIFY(std::abs(suggestion.averagePartial(m) - partials[std::size_t(m)]) < 1e-12);
+    QCOMPARE(double(suggestion.mapSuggested), eigen[2].toDouble());
+    QCOMPARE(suggestion.aboveOne, 3);
+    // Parallel analysis: the same seed gives the same quantiles; uncorrelated data's eigenvalues
+    // lie around 1, the first above it and the last below.
+    QVERIFY(suggestion.parallel);
+    const FactorCountSuggestion again = SuggestFactorCount(thurstone.values, 213, {100, 0.95, 7});
+    QCOMPARE(again.parallel->random, suggestion.parallel->random);
+    QVERIFY(suggestion.parallel->random(0) > 1.2 && suggestion.parallel->random(8) < 0.9);
+    QCOMPARE(suggestion.parallel->suggested, 1);
+    QVERIFY(!SuggestFactorCount(thurstone.values, std::nullopt).parallel);
+}
+
+QTEST_APPLESS_MAIN(TestAnalysis)
+#include "tst_analysis.moc"
