@@ -485,12 +485,7 @@ void CorrelationMatrixWnd::clearSolution()
 
 void CorrelationMatrixWnd::showProblem(const CalculationProblem &problem)
 {
-    // The calculator's fixed words name its own range of factors; here the matrix may allow fewer,
-    // which the mistake's own words say.
-    const std::string message = problem.input == CalculationInput::FactorCount
-        ? problem.mistake.shown()
-        : calculatorMessage(problem, CalculatorWording::Window);
-    showMessage(this, QString::fromStdString(message));
+    showMessage(this, QString::fromStdString(calculatorMessage(problem, CalculatorWording::Window)));
     switch (problem.input) {
     case CalculationInput::Correlations:
         m_correlations->setFocus();

@@ -27,16 +27,6 @@ struct RotationSettings {
     std::uint64_t seed = 1;
 };
 
-// The settings' ranges that the front ends accept, both ends included.
-struct SettingRange {
-    double least;
-    double most;
-};
-inline constexpr SettingRange kGammaRange{-100, 1};
-inline constexpr SettingRange kEpsilonRange{1e-6, 1};
-inline constexpr SettingRange kPromaxPowerRange{1, 10};
-inline constexpr int kMostStarts = 100000;
-
 bool isOrthogonal(RotationMethod method);
 // The method's name as the command line gives it ("oblimin", "promax"), and the settings that
 // change its result in words ("gamma 0, Kaiser normalisation").

@@ -32,6 +32,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 const QString kThurstone = VARNEX_FIXTURES_DIR "/correlations/thurstone.txt";
@@ -93,6 +96,36 @@ QList<QStringList> modelCells(const QAbstractItemModel *model, int columns)
         rows << row;
     }
     return rows;
+}
+
+// The pattern and Phi of a solution written by tests/fixtures/correlations/expected.py (numpy and
+// scipy, from the mathematics alone): the lines after "pattern" and after "phi".
+std::pair<QList<QStringList>, QList<QStringList>> optimumSolution(const QString &name)
+{
+    std::pair<QList<QStringList>, QList<QStringList>> solution;
+    QList<QStringList> *block = nullptr;
+    for (const QString &line : fileText(VARNEX_FIXTURES_DIR "/correlations/" + name + ".expected").split('\n')) {
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        if (words.size() == 1 && (words.front() == "pattern" || words.front() == "phi"))
+            block = words.front() == "pattern" ? &solution.first : &solution.second;
+        else if (block && !words.isEmpty() && !words.front().front().isLetter())
+            *block << words;
+        else
+            block = nullptr;
+    }
+    return solution;
+}
+
+// `ours` where each number lies within 1e-6 of the one in the same place of `theirs` (the
+// optimum, which the engine's search reaches to about 1e-9): there `theirs`'s text, so that a
+// comparison of the two shows only the numbers that differ.
+QList<QStringList> agreeing(QList<QStringList> ours, const QList<QStringList> &theirs)
+{
+    for (qsizetype i = 0; i < ours.size() && i < theirs.size(); ++i)
+        for (qsizetype j = 0; j < ours[i].size() && j < theirs[i].size(); ++j)
+            if (std::abs(ours[i][j].toDouble() - theirs[i][j].toDouble()) < 1e-6)
+                ours[i][j] = theirs[i][j];
+    return ours;
 }
 
 // Sets a control of the window by its name to `value`, as a person would choose it.
@@ -205,29 +238,42 @@ void TestCorrelationMatrixWnd::extractsAndRotatesAsVarnexCalc_data()
 {
     QTest::addColumn<QVariantMap>("controls");
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("optimum"); // the independent script's solution, where it wrote one
 
-    QTest::newRow("minres, oblimin") << QVariantMap{} << QStringList{};
+    QTest::newRow("minres, oblimin") << QVariantMap{} << QStringList{} << "thurstone.3.minres.oblimin";
     QTest::newRow("ml, geomin") << QVariantMap{{"ExtractionBox", "maximum likelihood"},
                                                {"RotationBox", "geomin"},
                                                {"EpsilonBox", 0.001}}
-                                << QStringList{"--extraction", "ml", "--rotation", "geomin", "--geomin-epsilon", "0.001"};
+                                << QStringList{"--extraction", "ml", "--rotation", "geomin", "--geomin-epsilon", "0.001"}
+                                << "thurstone.3.ml.geomin-0.001";
     QTest::newRow("paf, promax") << QVariantMap{{"ExtractionBox", "principal axes"},
                                                 {"RotationBox", "promax"},
                                                 {"PowerBox", 3},
-                                                {"TargetBox", "rows normalised (psych, SPSS)"}}
+                                                {"TargetBox", "raw varimax loadings (R's promax)"}}
                                  << QStringList{"--extraction", "paf",          "--rotation",      "promax",
-                                                "--promax-power", "3",          "--promax-target", "normalized"};
+                                                "--promax-power", "3",          "--promax-target", "raw"}
+                                 << "thurstone.3.paf.promax-3-raw";
+    QTest::newRow("ml, promax to normalised rows")
+        << QVariantMap{{"ExtractionBox", "maximum likelihood"},
+                       {"RotationBox", "promax"},
+                       {"TargetBox", "rows normalised (psych, SPSS)"}}
+        << QStringList{"--extraction", "ml", "--rotation", "promax", "--promax-target", "normalized"}
+        << "thurstone.3.ml.promax-4-normalized";
+    QTest::newRow("oblimin without Kaiser") << QVariantMap{{"KaiserBox", false}} << QStringList{"--no-kaiser"}
+                                            << "thurstone.3.minres.oblimin-nokaiser";
     QTest::newRow("oblimin's settings") << QVariantMap{{"GammaBox", -0.5},
                                                        {"KaiserBox", false},
                                                        {"StartsBox", 20},
                                                        {"SeedBox", 7}}
-                                        << QStringList{"--gamma", "-0.5", "--no-kaiser", "--starts", "20", "--seed", "7"};
+                                        << QStringList{"--gamma", "-0.5", "--no-kaiser", "--starts", "20", "--seed", "7"}
+                                        << "";
 }
 
 void TestCorrelationMatrixWnd::extractsAndRotatesAsVarnexCalc()
 {
     QFETCH(QVariantMap, controls);
     QFETCH(QStringList, options);
+    QFETCH(QString, optimum);
     CorrelationMatrixWnd *window = openWithThurstone();
     QVERIFY(window);
     for (auto control = controls.cbegin(); control != controls.cend(); ++control)
@@ -244,6 +290,12 @@ void TestCorrelationMatrixWnd::extractsAndRotatesAsVarnexCalc()
     QCOMPARE(patternTable->headerData(4, Qt::Horizontal).toString(), "h2");
     QCOMPARE(modelCells(patternTable, 3), presented(cells(fileText(pattern))));
     QCOMPARE(modelCells(window->findChild<QAbstractItemModel *>("PhiTable"), 3), presented(cells(fileText(phi))));
+    if (!optimum.isEmpty()) {
+        const auto [expectedPattern, expectedPhi] = optimumSolution(optimum);
+        QVERIFY(!expectedPattern.isEmpty() && !expectedPhi.isEmpty());
+        QCOMPARE(agreeing(modelCells(patternTable, 3), expectedPattern), expectedPattern);
+        QCOMPARE(agreeing(modelCells(window->findChild<QAbstractItemModel *>("PhiTable"), 3), expectedPhi), expectedPhi);
+    }
 
     // Every note varnex-calc gives, of the analysis and of the second-order loadings' estimate.
     const QString said = window->findChild<QLabel *>("Notes")->text() + "\n"
