@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -111,6 +112,8 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     m_correlations->setObjectName("CorrelationsFld");
     m_correlations->setAccessibleName(words(kCorrelationsCaption));
     m_correlations->setLineWrapMode(QPlainTextEdit::NoWrap); // a matrix row stays on one line
+    // A matrix as statistics programs print it, aligned with spaces, keeps its columns.
+    m_correlations->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     heading->setBuddy(m_correlations);
 
     m_observations = new QLineEdit(inputs);

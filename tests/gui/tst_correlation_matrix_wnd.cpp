@@ -431,6 +431,8 @@ void TestCorrelationMatrixWnd::refusesBadInput_data()
                                         << "The count of first-order factors must be a whole number in digits, not "
                                            "\"+3\"."
                                         << "FactorsFld" << "+3";
+    QTest::newRow("factors out of range") << thurstone << "213" << "11" << "Factors must range from 2-10"
+                                          << "FactorsFld" << "11";
     QTest::newRow("too many factors") << thurstone << "213" << "9"
                                       << "9 factors cannot be extracted from 9 variables: the number of factors must "
                                          "range from 2 to 8."
