@@ -23,6 +23,8 @@ const std::string_view kUsage =
     "                   [--method minres|ml] [--schmid-leiman [--csv]] [--report FILE]\n"
     "       varnex-calc --correlations FILE --suggest-factors [--observations N] [--seed X]\n"
     "                   [--report FILE]\n"
+    "       varnex-calc --correlations FILE --factors F --audit FILE [--audit-phi FILE]\n"
+    "                   [--observations N] [--perturb M] [--starts S] [--seed X] [--method minres|ml]\n"
     "\n"
     "Prints the influence of the second-order factor on each observed variable: the product of\n"
     "the first-order pattern matrix (V rows of F numbers, in FILE) and the second-order loadings\n"
@@ -90,6 +92,25 @@ const std::string_view kUsage =
     "                    write the rotated pattern (V lines of F numbers, every digit)\n"
     "  --phi-out FILE    write the factors' correlations (F lines of F numbers; the identity\n"
     "                    after an orthogonal rotation or none)\n"
+    "\n"
+    "Which analysis reproduces a published table:\n"
+    "  --audit FILE      the paper's pattern (V rows of F numbers, as printed): every convention\n"
+    "                    is run on the correlations (minres, ml, paf converged and paf stopped\n"
+    "                    as psych stops it; oblimin with and without Kaiser's normalisation,\n"
+    "                    geomin with epsilon .01 and .001, promax with powers 3 and 4 to the raw\n"
+    "                    and the normalized target, varimax), each distinct minimum its search\n"
+    "                    finds matched to the printed columns (order and sign), and all ranked\n"
+    "                    by the largest difference from a printed cell; printed as a table\n"
+    "                    (extraction, rotation, settings, minimum, max_difference,\n"
+    "                    rms_difference, cells_beyond_rounding: the cells that differ by more\n"
+    "                    than half a unit of their last printed digit), best first, then a\n"
+    "                    verdict line naming the convention that reproduces the table within\n"
+    "                    its rounding, or the closest and its differing cells\n"
+    "  --audit-phi FILE  the paper's factor correlations, F by F, compared too\n"
+    "  --perturb M       then redraw the correlation matrix M times (200 by default, 0 for\n"
+    "                    none) within its printed rounding, redo the best convention, and print\n"
+    "                    the 2.5% and 97.5% points of omega hierarchical, omega total, ECV and\n"
+    "                    each loading beside its value, after an empty line\n"
     "  --suggest-factors print the eigenvalues, parallel analysis (with N) and Velicer's MAP\n"
     "                    as a table, what each rule suggests on standard error, and with\n"
     "                    --report a scree plot\n"
@@ -169,7 +190,7 @@ Choice chosen(std::string_view name, std::string_view text, std::initializer_lis
 Options parseArguments(int argc, char **argv)
 {
     Options options;
-    std::string secondOrder, method, extraction, rotation, gamma, epsilon, power, target, starts, seed;
+    std::string secondOrder, method, extraction, rotation, gamma, epsilon, power, target, starts, seed, perturb;
     struct ValueOption {
         std::string_view name;
         std::string *field;
@@ -193,7 +214,10 @@ Options parseArguments(int argc, char **argv)
                                         {"starts", &starts},
                                         {"seed", &seed},
                                         {"pattern-out", &options.patternOut},
-                                        {"phi-out", &options.phiOut}};
+                                        {"phi-out", &options.phiOut},
+                                        {"audit", &options.audit},
+                                        {"audit-phi", &options.auditPhi},
+                                        {"perturb", &perturb}};
     bool noKaiser = false;
     const std::pair<std::string_view, bool *> flagOptions[] = {{"help", &options.help},
                                                                 {"version", &options.version},
@@ -276,8 +300,34 @@ Options parseArguments(int argc, char **argv)
     const std::string_view analysisOnly = "'--correlations'";
     for (std::string_view name : {"observations", "extraction", "rotation", "gamma", "geomin-epsilon", "promax-power",
                                   "promax-target", "no-kaiser", "starts", "seed", "pattern-out", "phi-out",
-                                  "suggest-factors"})
+                                  "suggest-factors", "audit"})
         onlyWith(name, analysing, analysisOnly);
+    for (std::string_view name : {"audit-phi", "perturb"})
+        onlyWith(name, has("audit"), "'--audit'");
+    if (has("audit")) {
+        // The audit runs every convention itself, and reports a ranking, not one solution.
+        for (std::string_view name : {"extraction", "rotation", "gamma", "geomin-epsilon", "promax-power",
+                                      "promax-target", "no-kaiser", "pattern-out", "phi-out", "suggest-factors",
+                                      "schmid-leiman", "csv", "report"})
+            if (has(name))
+                throw UsageError{"option " + option(name) + " does not combine with '--audit'"};
+        for (const auto &[name, file] : {std::pair<std::string_view, const std::string *>{"audit", &options.audit},
+                                         {"audit-phi", &options.auditPhi}})
+            if (has(name) && file->empty())
+                throw UsageError{"option " + option(name) + " needs a file name"};
+        if (options.audit == "-" && options.auditPhi == "-")
+            throw UsageError{"only one of the two tables can come from standard input"};
+        if (options.correlations == "-" && (options.audit == "-" || options.auditPhi == "-"))
+            throw UsageError{"only one of the correlations and the tables can come from standard input"};
+    }
+    if (has("perturb")) {
+        constexpr std::int64_t kMostPerturbations = 100000;
+        const auto count = wholeNumber<std::int64_t>("perturb", perturb);
+        if (count > kMostPerturbations)
+            throw UsageError{"option '--perturb' takes at most " + std::to_string(kMostPerturbations)
+                             + " redrawings, not '" + perturb + "'"};
+        options.perturbations = int(count);
+    }
     if (options.suggestFactors)
         for (std::string_view name : {"factors", "extraction", "rotation", "gamma", "geomin-epsilon",
                                       "promax-power", "promax-target", "no-kaiser", "starts", "pattern-out", "phi-out",
@@ -344,7 +394,8 @@ Options parseArguments(int argc, char **argv)
                                         {"phi-out", &options.phiOut}})
         if (has(name) && written->empty())
             throw UsageError{"option " + option(name) + " needs a file name"};
-    for (const std::string *input : {&options.pattern, &options.loadings, &options.correlations}) {
+    for (const std::string *input :
+         {&options.pattern, &options.loadings, &options.correlations, &options.audit, &options.auditPhi}) {
         if (input->empty())
             continue;
         const std::string inputName =

@@ -38,6 +38,11 @@ struct Options {
     std::string patternOut; // the rotated pattern's file; empty for none
     std::string phiOut;     // the factor correlations' file
 
+    // With the correlations: the published pattern (and Phi) to check against them.
+    std::string audit;
+    std::string auditPhi;
+    int perturbations = 200;
+
     bool analysing() const { return !correlations.empty(); }
 };
 

@@ -267,6 +267,39 @@ int analyse(const Options &options, const CalculationRequest &request, const std
     });
 }
 
+int audit(const Options &options, CalculationRequest request, const std::string &text)
+{
+    std::string pattern;
+    std::string phi;
+    for (auto [path, read] : {std::pair{&options.audit, &pattern}, std::pair{&options.auditPhi, &phi}})
+        if (!path->empty())
+            if (const auto status = readFile(*path, *read))
+                return *status;
+    const std::string patternName = sourceName(options.audit);
+    const std::string phiName = sourceName(options.auditPhi);
+    request.names.pattern = patternName;
+    request.names.factorCorrelations = phiName;
+    CorrelationsRequest correlations = options.analysis;
+    correlations.text = text;
+    correlations.observations = options.observations;
+    const auto audited = AuditCorrelations(request, correlations, {pattern, phi, options.perturbations});
+    if (const auto *problem = std::get_if<CalculationProblem>(&audited)) {
+        if (problem->mistake.kind == Mistake::Kind::NoPatternData) {
+            std::fprintf(stderr, "varnex-calc: %s holds no data\n", fileName(options.audit, "the pattern file").c_str());
+            return kExitStopped;
+        }
+        return stop(problem->mistake, options);
+    }
+    const AuditResult &result = std::get<AuditResult>(audited);
+    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
+    printNotes(result.correlations.notes);
+    printNotes(tables.notes);
+    std::string output = FormatTable(tables.ranking, TableFormat::TabSeparated) + tables.verdict + "\n";
+    if (!tables.sensitivity.rows.empty())
+        output += "\n" + FormatTable(tables.sensitivity, TableFormat::TabSeparated);
+    return printAndExit(output);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -307,5 +340,7 @@ int main(int argc, char **argv)
     std::string text;
     if (const auto status = readFile(options.correlations, text))
         return *status;
+    if (!options.audit.empty())
+        return audit(options, request, text);
     return options.suggestFactors ? suggestFactors(options, request, text) : analyse(options, request, text);
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Writes Varnex's page: one HTML file with the style, the engine's module (WebAssembly inlined)
-and the page's script inlined, and the worked example of the help text, so that the file works
-on its own, offline, from file://."""
+"""Writes Varnex's page: one HTML file with the style, the engine's module and its WebAssembly
+(compressed), the page's script, the help text and its worked example inlined, so that the file
+works on its own, offline, from file://."""
 
 import argparse
+import base64
+import html
 import json
 import re
 import sys
+import zlib
 from pathlib import Path
 
 
@@ -29,6 +32,37 @@ def worked_example(help_text: str) -> dict:
     }
 
 
+def help_html(help_text: str) -> str:
+    """The help as HTML: a heading where a line without a sentence's end opens a block, the lines
+    set out with spaces or tabs (the diagram, the matrices) and the lines of numbers as
+    preformatted text, a rule for a line of stars, and every other line as a paragraph."""
+    parts = []
+    for block in re.split(r"\n(?:[ \t]*\n)+", help_text.strip("\n")):
+        preformatted = []
+        for index, line in enumerate(block.split("\n")):
+            if "\t" in line or line.startswith(" ") or "   " in line or re.fullmatch(r"[\d.\s-]+", line):
+                preformatted.append(html.escape(line))
+                continue
+            if preformatted:
+                parts.append("<pre>" + "\n".join(preformatted) + "</pre>")
+                preformatted = []
+            if re.fullmatch(r"\*+", line.strip()):
+                parts.append("<hr>")
+            elif index == 0 and len(line) < 60 and not re.search(r"[.:;,)]$", line.rstrip()):
+                parts.append(f"<h3>{html.escape(line.strip())}</h3>")
+            elif line.strip():
+                parts.append(f"<p>{html.escape(line.strip())}</p>")
+        if preformatted:
+            parts.append("<pre>" + "\n".join(preformatted) + "</pre>")
+    return "\n".join(parts)
+
+
+def compressed(wasm: bytes) -> str:
+    """The WebAssembly as the page holds it: zlib's format at its best compression, in base64, for
+    the browser's DecompressionStream('deflate')."""
+    return base64.b64encode(zlib.compress(wasm, 9)).decode("ascii")
+
+
 def inline_script(text: str, name: str) -> str:
     # Inside <script>, only "</script" (or an HTML comment opening) would end or change the script.
     if re.search(r"</script|<!--", text, re.IGNORECASE):
@@ -38,18 +72,21 @@ def inline_script(text: str, name: str) -> str:
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__)
-    for option in ("template", "style", "script", "module", "help-text", "output"):
+    for option in ("template", "style", "script", "module", "wasm", "help-text", "output"):
         parser.add_argument("--" + option, type=Path, required=True)
     parser.add_argument("--version", required=True)
     arguments = parser.parse_args()
 
     read = lambda path: path.read_text(encoding="utf-8")
-    example = json.dumps(worked_example(read(arguments.help_text))).replace("</", "<\\/")
+    help_text = read(arguments.help_text)
+    example = json.dumps(worked_example(help_text)).replace("</", "<\\/")
     page = read(arguments.template)
     replacements = {
         "/*STYLE*/": read(arguments.style),
         "/*MODULE*/": inline_script(read(arguments.module), "the module"),
+        "/*ENGINE*/": compressed(arguments.wasm.read_bytes()),
         "/*EXAMPLE*/": example,
+        "/*HELP*/": help_html(help_text),
         "/*SCRIPT*/": inline_script(read(arguments.script), "the script"),
         "/*VERSION*/": arguments.version,
     }

@@ -6,6 +6,7 @@
 #include "calc/render/diagrams.h"
 #include "calc/render/report.h"
 #include "calc/render/schmid_leiman_table.h"
+#include "calc/solve/analysis_tables.h"
 #include "calc/solve/calculation.h"
 #include "calc/text/field_limits.h"
 #include "calc/text/number_format.h"
@@ -14,6 +15,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cmath>
+#include <functional>
+#include <new>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,6 +25,9 @@
 using emscripten::val;
 
 namespace {
+
+// The label of the page's correlation matrix field, which also names it in messages and the report.
+constexpr std::string_view kCorrelationsLabel = "Correlation matrix";
 
 val stringList(const std::vector<std::string> &texts)
 {
@@ -95,11 +102,82 @@ struct PageFields {
     }
 };
 
-// What the page shows of a problem: the message as the calculator words it, the field at fault,
-// the problem's kind, and where in that field's text.
-val failure(const CalculationProblem &problem, const PageFields &fields, std::string message)
+// The fields of the analysis of a correlation matrix, by the ids the page gives them, with its
+// choices; the settings come as numbers the page has checked against its controls' ranges.
+struct AnalysisFields {
+    std::string correlations;
+    std::string observations;
+    std::string factors;
+    CorrelationsRequest request;
+
+    static AnalysisFields of(const val &fields)
+    {
+        const auto text = [&fields](const char *id) {
+            return fields.hasOwnProperty(id) ? fields[id].as<std::string>() : std::string();
+        };
+        const auto number = [&fields](const char *id, double otherwise) {
+            return fields.hasOwnProperty(id) && fields[id].isNumber() ? fields[id].as<double>() : otherwise;
+        };
+        AnalysisFields read{text("correlations"), text("observations"), text("analysis-factors"), {}};
+        CorrelationsRequest &request = read.request;
+        const std::string extraction = text("extraction");
+        request.extraction = extraction == "ml"    ? ExtractionMethod::MaximumLikelihood
+                             : extraction == "paf" ? ExtractionMethod::PrincipalAxes
+                                                   : ExtractionMethod::MinimumResidual;
+        const std::string rotation = text("rotation");
+        RotationSettings &rotate = request.rotation;
+        for (const auto &[name, method] : {std::pair{"quartimin", RotationMethod::Quartimin},
+                                           {"geomin", RotationMethod::Geomin},
+                                           {"promax", RotationMethod::Promax},
+                                           {"varimax", RotationMethod::Varimax},
+                                           {"none", RotationMethod::None}})
+            if (rotation == name)
+                rotate.method = method;
+        rotate.gamma = number("gamma", rotate.gamma);
+        rotate.epsilon = number("epsilon", rotate.epsilon);
+        rotate.promaxPower = number("promax-power", rotate.promaxPower);
+        rotate.promaxTarget = text("promax-target") == "normalized" ? PromaxTarget::Normalized : PromaxTarget::Raw;
+        rotate.kaiser = !fields.hasOwnProperty("kaiser") || fields["kaiser"].as<bool>();
+        // Whole numbers within their controls' ranges; anything else (never sent) keeps the default.
+        const double starts = number("starts", rotate.starts);
+        if (starts >= 0 && starts <= 1e9)
+            rotate.starts = int(starts);
+        const double seed = number("seed", double(rotate.seed));
+        if (seed >= 0 && seed <= 9007199254740991.0)
+            rotate.seed = std::uint64_t(seed);
+        request.secondOrderMethod =
+            text("analysis-method") == "ml" ? EstimationMethod::MaximumLikelihood : EstimationMethod::MinimumResidual;
+        request.text = read.correlations;
+        request.observations = read.observations;
+        return read;
+    }
+
+    std::pair<std::string, std::string_view> field(CalculationInput input) const
+    {
+        switch (input) {
+        case CalculationInput::Correlations:
+            return {"correlations", correlations};
+        case CalculationInput::Observations:
+            return {"observations", observations};
+        case CalculationInput::FactorCount:
+            return {"analysis-factors", factors};
+        default:
+            return {"", {}};
+        }
+    }
+
+    // The request of the calculation it stands for: its count of factors, digits only, as typed.
+    CalculationRequest calculation() const
+    {
+        return {.factors = factors, .countReading = CountReading::Digits, .names = {.correlations = kCorrelationsLabel}};
+    }
+};
+
+// What the page shows of a problem: the message, the field at fault (by its id) and where in that
+// field's text.
+val failure(const CalculationProblem &problem, std::pair<std::string, std::string_view> at, std::string message)
 {
-    const auto [field, text] = fields.field(problem.input);
+    const auto [field, text] = at;
     val result = val::object();
     result.set("ok", false);
     result.set("message", message);
@@ -115,9 +193,38 @@ val failure(const CalculationProblem &problem, const PageFields &fields, std::st
     return result;
 }
 
+// A problem of the calculator's fields, as the calculator words it.
 val failure(const CalculationProblem &problem, const PageFields &fields)
 {
-    return failure(problem, fields, calculatorMessage(problem, CalculatorWording::Page));
+    return failure(problem, fields.field(problem.input), calculatorMessage(problem, CalculatorWording::Page));
+}
+
+// A problem of the analysis' fields, in the engine's own words (its counts are not the calculator's).
+val failure(const CalculationProblem &problem, const AnalysisFields &fields)
+{
+    return failure(problem, fields.field(problem.input), problem.mistake.shown());
+}
+
+// A failure that concerns no field.
+val failureOfNoField(const std::string &message)
+{
+    val result = val::object();
+    result.set("ok", false);
+    result.set("message", message);
+    result.set("field", std::string());
+    return result;
+}
+
+// Runs a computation of the page; one too large for the memory a browser gives the page (parallel
+// analysis simulates every observation) is said, never let through to end the module.
+template <typename Compute>
+val guarded(Compute compute)
+{
+    try {
+        return compute();
+    } catch (const std::bad_alloc &) {
+        return failureOfNoField("The browser has too little memory for this calculation.");
+    }
 }
 
 val cellObject(const SolutionCell &cell)
@@ -157,27 +264,54 @@ val tableObject(const SolutionTable &table)
     return object;
 }
 
-// The hierarchical solution, as the report shows it: the tables, the pictures, and the two files
-// the page offers (the report and the CSV table).
-val solutionObject(const CalculationResult &result, const PageFields &fields)
+val coefficientsObject(const std::vector<SolutionCoefficient> &coefficients)
 {
-    const SolutionTables &tables = *result.tables;
-    val coefficients = val::array();
-    for (const SolutionCoefficient &coefficient : tables.coefficients) {
+    val list = val::array();
+    for (const SolutionCoefficient &coefficient : coefficients) {
         val object = columnObject(coefficient.name);
         object.set("value", cellObject(coefficient.value));
-        coefficients.call<void>("push", object);
+        list.call<void>("push", object);
     }
+    return list;
+}
+
+// The path diagram with the display threshold the page chose, and the caption's words for it.
+double displayThreshold(const val &threshold)
+{
+    return threshold.isNumber() && std::isfinite(threshold.as<double>()) ? threshold.as<double>()
+                                                                          : kDefaultDiagramThreshold;
+}
+
+// The hierarchical solution, as the report shows it: the tables, the pictures, and the two files
+// the page offers (the report and the CSV table).
+val solutionObject(const CalculationResult &result, double threshold, const std::string &report)
+{
+    const SolutionTables &tables = *result.tables;
     val object = val::object();
     object.set("variables", tableObject(tables.variables));
-    object.set("coefficients", coefficients);
+    object.set("coefficients", coefficientsObject(tables.coefficients));
     object.set("factors", tableObject(tables.factors));
     object.set("notes", stringList(tables.notes));
-    object.set("pathDiagram", PathDiagramSvg(result.matrices, *result.solution));
+    object.set("pathDiagram", PathDiagramSvg(result.matrices, *result.solution, threshold));
+    object.set("pathDiagramCaption", pathDiagramThresholdText(threshold));
     object.set("varianceBars", VarianceBarsSvg(*result.solution));
-    object.set("report", FormatReport({kPatternCaption, fields.pattern, kLoadingsCaption, fields.loadings,
-                                       result.matrices, *result.solution}));
+    object.set("report", report);
     object.set("csv", FormatSchmidLeiman(*result.solution, TableFormat::CommaSeparated));
+    return object;
+}
+
+val resultObject(const CalculationResult &result, double threshold, const std::function<std::string()> &report)
+{
+    val object = val::object();
+    object.set("ok", true);
+    object.set("influence", FormatInfluence(result.influence, LineEnd::Lf));
+    object.set("readingNotes", stringList(result.readingNotes));
+    if (result.solution) {
+        object.set("solution", solutionObject(result, threshold, report()));
+    } else {
+        object.set("noSolution", result.noSolutionReason);
+        object.set("noSolutionMessage", result.noSolution->shown());
+    }
     return object;
 }
 
@@ -185,10 +319,37 @@ val solutionObject(const CalculationResult &result, const PageFields &fields)
 // LF, as a text area keeps them) and the hierarchical solution, or the reason there is none.
 // Where the loadings' field holds loadings estimated from factor correlations, `estimatedFrom`
 // gives the factor correlations and the method they were estimated from, and the estimate, every
-// digit, is what the calculation takes.
-val calculate(const val &fieldTexts, const val &estimatedFrom)
+// digit, is what the calculation takes. Where the pattern and the loadings were taken from the
+// analysis of a correlation matrix, `analysedFrom` gives the analysis' fields, and the analysis
+// (the same every time) gives them as numbers. `threshold` is the path diagram's.
+val calculate(const val &fieldTexts, const val &estimatedFrom, const val &analysedFrom, const val &threshold)
 {
     const PageFields fields = PageFields::of(fieldTexts);
+    const double shownFrom = displayThreshold(threshold);
+    if (!analysedFrom.isNull() && !analysedFrom.isUndefined()) {
+        const AnalysisFields analysis = AnalysisFields::of(analysedFrom);
+        CalculationRequest request = analysis.calculation();
+        request.variables = fields.variables;
+        request.factors = fields.factors;
+        const auto outcome = AnalyseCorrelations(request, analysis.request);
+        if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
+            return failure(*problem, problem->input == CalculationInput::Correlations
+                                             || problem->input == CalculationInput::Observations
+                                         ? analysis.field(problem->input)
+                                         : fields.field(problem->input),
+                           problem->mistake.shown());
+        const AnalysisResult &result = std::get<AnalysisResult>(outcome);
+        if (!result.calculation)
+            return failureOfNoField(result.noSecondOrder);
+        val object = resultObject(*result.calculation, shownFrom, [&] {
+            return FormatReport({kCorrelationsLabel, analysis.correlations, {}, {}, result.calculation->matrices,
+                                 *result.calculation->solution, &result.analysis});
+        });
+        object.set("source", "The pattern comes from the factor analysis of the " + std::string(kCorrelationsLabel)
+                                 + " (" + TabulateAnalysis(result.analysis).settings
+                                 + "), the second-order loadings from its factors' correlations.");
+        return object;
+    }
     // The page's count fields take digits only, whether typed or pasted; a count that is none is
     // said as varnex-calc says it, never read from its start.
     CalculationRequest request{.variables = fields.variables, .factors = fields.factors,
@@ -204,16 +365,105 @@ val calculate(const val &fieldTexts, const val &estimatedFrom)
     if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
         return failure(*problem, fields);
     const auto &result = std::get<CalculationResult>(outcome);
+    return resultObject(result, shownFrom, [&] {
+        return FormatReport({kPatternCaption, fields.pattern, kLoadingsCaption, fields.loadings, result.matrices,
+                             *result.solution});
+    });
+}
+
+// A pattern as the pattern's field shows it when it is taken over: a header of the factors, then
+// each row's label and its coefficients with every digit, tab-separated, as a spreadsheet pastes.
+std::string patternText(const Matrix &pattern)
+{
+    std::string text;
+    for (std::int64_t j = 0; j < pattern.columns(); ++j)
+        text += "\tF" + std::to_string(j + 1);
+    text += '\n';
+    for (std::int64_t i = 0; i < pattern.rows(); ++i) {
+        text += pattern.rowLabels().at(std::size_t(i));
+        for (std::int64_t j = 0; j < pattern.columns(); ++j)
+            text += '\t' + formatExactly(pattern.at(i, j));
+        text += '\n';
+    }
+    return text;
+}
+
+std::string loadingsText(const std::vector<double> &loadings)
+{
+    std::string text;
+    for (double loading : loadings)
+        text += formatExactly(loading) + "\n";
+    return text;
+}
+
+// The analysis of "Extract and rotate": its tables, the pattern and Phi with every digit (as
+// varnex-calc's --pattern-out and --phi-out write them), and, where the factors correlate, the
+// second-order loadings estimated from Phi with what the calculator's fields take from it.
+val analyse(const val &fieldTexts)
+{
+    const AnalysisFields fields = AnalysisFields::of(fieldTexts);
+    const auto outcome = AnalyseCorrelations(fields.calculation(), fields.request);
+    if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
+        return failure(*problem, fields);
+    const AnalysisResult &result = std::get<AnalysisResult>(outcome);
+    const FactorAnalysis &analysis = result.analysis;
+    const AnalysisTables tables = TabulateAnalysis(analysis);
     val object = val::object();
     object.set("ok", true);
-    object.set("influence", FormatInfluence(result.influence, LineEnd::Lf));
-    object.set("readingNotes", stringList(result.readingNotes));
-    if (result.solution) {
-        object.set("solution", solutionObject(result, fields));
-    } else {
-        object.set("noSolution", result.noSolutionReason);
-        object.set("noSolutionMessage", result.noSolution->shown());
+    object.set("settings", tables.settings);
+    object.set("variables", int(analysis.correlations.variables()));
+    object.set("factors", int(analysis.settings.factors));
+    object.set("pattern", tableObject(tables.pattern));
+    object.set("structure", tableObject(tables.structure));
+    object.set("phi", tableObject(tables.phi));
+    object.set("fit", coefficientsObject(tables.fit));
+    object.set("search", coefficientsObject(tables.search));
+    object.set("notes", stringList(tables.notes));
+    object.set("patternRows", FormatMatrixRows(analysis.rotation.pattern));
+    object.set("phiRows", FormatMatrixRows(analysis.rotation.phi));
+    if (!result.calculation) {
+        object.set("noSecondOrder", result.noSecondOrder);
+        return object;
     }
+    const CalculationResult &calculation = *result.calculation;
+    SolutionTable loadings{{{"Factor", "The first-order factor."},
+                            {"Loading", "Its loading on the second-order factor, estimated from the factors' "
+                                        "correlations."}},
+                           {}};
+    for (std::size_t j = 0; j < calculation.estimate->loadings.size(); ++j)
+        loadings.rows.push_back({SolutionCell::name("F" + std::to_string(j + 1)),
+                                 SolutionCell::value(calculation.estimate->loadings[j])});
+    object.set("loadings", tableObject(loadings));
+    object.set("estimateNotes", stringList(EstimateNotes(*calculation.estimate)));
+    if (!calculation.solution)
+        object.set("noSolution", calculation.noSolutionReason);
+    val use = val::object();
+    use.set("variables", std::to_string(calculation.matrices.pattern.rows()));
+    use.set("factors", std::to_string(calculation.matrices.pattern.columns()));
+    use.set("pattern", patternText(calculation.matrices.pattern));
+    use.set("loadings", loadingsText(calculation.estimate->loadings));
+    object.set("use", use);
+    return object;
+}
+
+// "Suggest the number of factors": the table of eigenvalues, random quantiles (with N) and
+// average partials, what each rule suggests, and the scree plot. The simulations take the seed of
+// the rotation's random starts, as varnex-calc's --seed sets both.
+val suggestFactors(const val &fieldTexts)
+{
+    const AnalysisFields fields = AnalysisFields::of(fieldTexts);
+    ParallelSettings parallel;
+    parallel.seed = fields.request.rotation.seed;
+    const auto outcome = SuggestFactors(fields.calculation(), fields.request, parallel);
+    if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
+        return failure(*problem, fields);
+    const FactorCountSuggestion &suggestion = std::get<FactorCountResult>(outcome).suggestion;
+    const FactorCountTables tables = TabulateFactorCount(suggestion);
+    val object = val::object();
+    object.set("ok", true);
+    object.set("table", tableObject(tables.table));
+    object.set("suggestions", stringList(tables.suggestions));
+    object.set("screePlot", ScreePlotSvg(suggestion));
     return object;
 }
 
@@ -226,16 +476,13 @@ val estimateLoadings(const val &fieldTexts)
                                             kFactorCorrelationsCaption);
     if (const auto *problem = std::get_if<CalculationProblem>(&estimated)) {
         if (problem->input == CalculationInput::FactorCount)
-            return failure(*problem, fields, factorCountNeededMessage(CalculatorWording::Page));
+            return failure(*problem, fields.field(problem->input), factorCountNeededMessage(CalculatorWording::Page));
         return failure(*problem, fields);
     }
     const SecondOrderEstimate &estimate = std::get<SecondOrderEstimate>(estimated);
-    std::string loadings;
-    for (double loading : estimate.loadings)
-        loadings += formatExactly(loading) + "\n";
     val result = val::object();
     result.set("ok", true);
-    result.set("loadings", loadings);
+    result.set("loadings", loadingsText(estimate.loadings));
     result.set("notes", stringList(EstimateNotes(estimate)));
     return result;
 }
@@ -250,7 +497,14 @@ std::string insertionRefused(const std::string &text)
 
 EMSCRIPTEN_BINDINGS(varnex)
 {
-    emscripten::function("calculate", &calculate);
+    emscripten::function("calculate", +[](const val &fields, const val &estimatedFrom, const val &analysedFrom,
+                                          const val &threshold) {
+        return guarded([&] { return calculate(fields, estimatedFrom, analysedFrom, threshold); });
+    });
     emscripten::function("estimateLoadings", &estimateLoadings);
+    emscripten::function("analyse", +[](const val &fields) { return guarded([&] { return analyse(fields); }); });
+    emscripten::function("suggestFactors",
+                         +[](const val &fields) { return guarded([&] { return suggestFactors(fields); }); });
     emscripten::function("insertionRefused", &insertionRefused);
+    emscripten::constant("maxInsertedCharacters", double(kMaxInsertedCharacters));
 }

@@ -3,16 +3,21 @@
 #include "calc/text/count.h"
 #include "calc/text/number_format.h"
 
+Mistake factorsBeyondVariables(std::int64_t factors, std::int64_t variables)
+{
+    return {Mistake::Kind::FactorsBeyondVariables,
+            std::to_string(factors) + " factors cannot be extracted from " + std::to_string(variables)
+                + " variables: the number of factors must range from " + std::to_string(kFactorRange.least) + " to "
+                + std::to_string(std::min(kFactorRange.most, variables - 1)) + ".",
+            {}, std::nullopt};
+}
+
 std::variant<Mistake, FactorAnalysis> Analyse(CorrelationMatrix correlations, const AnalysisSettings &settings)
 {
     const std::int64_t v = correlations.variables();
     const std::int64_t k = settings.factors;
     if (k >= v)
-        return Mistake{Mistake::Kind::FactorsBeyondVariables,
-                       std::to_string(k) + " factors cannot be extracted from " + std::to_string(v)
-                           + " variables: the number of factors must range from " + std::to_string(kFactorRange.least)
-                           + " to " + std::to_string(std::min(kFactorRange.most, v - 1)) + ".",
-                       {}, std::nullopt};
+        return factorsBeyondVariables(k, v);
 
     FactorAnalysis analysis;
     analysis.settings = settings;

@@ -35,6 +35,9 @@ struct FactorAnalysis {
     bool oblique() const { return !isOrthogonal(settings.rotation.method); }
 };
 
+// K factors from v variables, K not below v.
+Mistake factorsBeyondVariables(std::int64_t factors, std::int64_t variables);
+
 // Refuses, as a FactorsBeyondVariables mistake, K not below v (the caller has checked its range);
 // as AnalysisFailed a rotation that found no minimum.
 std::variant<Mistake, FactorAnalysis> Analyse(CorrelationMatrix correlations, const AnalysisSettings &settings);

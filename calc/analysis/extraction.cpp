@@ -284,7 +284,8 @@ Extraction Extract(const CorrelationMatrix &correlations, std::int64_t factors, 
     const Index k = factors;
     Extraction extraction;
     extraction.method = method;
-    const VectorXd smcStart = VectorXd::Ones(v) - r.inverse().diagonal().cwiseInverse();
+    // The squared multiple correlations: where principal axes start the communalities.
+    const VectorXd smc = VectorXd::Ones(v) - r.inverse().diagonal().cwiseInverse();
     Minimum minimum;
     std::string how;
 
@@ -303,21 +304,24 @@ Extraction Extract(const CorrelationMatrix &correlations, std::int64_t factors, 
                 extraction.heywood.push_back(i);
         how = "Maximum likelihood";
     } else if (method == ExtractionMethod::PrincipalAxes && stop.maximumIterations > 0) {
-        // Stopped as a program stops it: the communalities of the last iteration, whatever their change.
-        VectorXd communalities = VectorXd::Ones(v) - smcStart;
+        // Stopped as a program stops it: the loadings of the last iteration, from the communalities
+        // before it, whatever their change.
+        VectorXd communalities = smc;
+        MatrixXd loadings;
         double change = 0;
         int iteration = 0;
         while (iteration < stop.maximumIterations) {
             ++iteration;
-            const VectorXd next = loadingsFor(r, VectorXd::Ones(v) - communalities, k, method).rowwise().squaredNorm();
+            loadings = loadingsFor(r, VectorXd::Ones(v) - communalities, k, method);
+            const VectorXd next = loadings.rowwise().squaredNorm();
             change = (next - communalities).cwiseAbs().maxCoeff();
             const double sumChange = std::abs(next.sum() - communalities.sum());
             communalities = next;
-            if (sumChange < stop.sumOfCommunalities)
+            if (sumChange <= stop.sumOfCommunalities)
                 break;
         }
         extraction.uniquenesses = VectorXd::Ones(v) - communalities;
-        extraction.loadings = loadingsFor(r, extraction.uniquenesses, k, method);
+        extraction.loadings = loadings;
         extraction.criterion = leastSquares(r, extraction.uniquenesses, k, false).value;
         extraction.gradientNorm = change;
         extraction.iterations = iteration;
@@ -326,7 +330,7 @@ Extraction Extract(const CorrelationMatrix &correlations, std::int64_t factors, 
                                    + " iterations, as the program stops them; the communalities last changed by "
                                    + formatMatrixValue(change) + ".");
     } else {
-        VectorXd psi = smcStart;
+        VectorXd psi = VectorXd::Ones(v) - smc;
         int fixedPoint = 0;
         if (method == ExtractionMethod::PrincipalAxes) {
             // The principal axes' own iteration until it settles, then Newton's method on least

@@ -24,7 +24,7 @@ std::string extractionName(ExtractionMethod method);
 // stop them early, by a rule of their own, which is what an audit of a published table repeats.
 struct PrincipalAxesStop {
     int maximumIterations = 0;       // 0: iterate until the communalities change by less than 1e-12
-    double sumOfCommunalities = 0;   // stop once their sum changes by less than this (0: never)
+    double sumOfCommunalities = 0;   // stop once their sum changes by at most this (0: never)
 };
 
 struct Extraction {

@@ -121,6 +121,64 @@ FactorCountTables TabulateFactorCount(const FactorCountSuggestion &suggestion)
     return tables;
 }
 
+AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &rowNames,
+                          const std::optional<Sensitivity> &sensitivity)
+{
+    AuditTables tables;
+    tables.ranking.columns = {
+        {"extraction", "How the factors were extracted: minres, ml, paf (converged) or paf stopped early."},
+        {"rotation", "The rotation's criterion."},
+        {"settings", "The rotation's settings, and how principal axes stopped."},
+        {"minimum", "Which of the rotation's distinct minima, 1 for the best."},
+        {"max_difference", "The largest absolute difference from a printed cell."},
+        {"rms_difference", "The root mean square of the differences from the printed cells."},
+        {"cells_beyond_rounding", "The printed cells that differ by more than half a unit of their last digit."}};
+    for (const AuditCandidate &candidate : audit.candidates)
+        tables.ranking.rows.push_back({SolutionCell::name(candidate.convention.extractionText()),
+                                       SolutionCell::name(rotationName(candidate.convention.rotation.method)),
+                                       SolutionCell::name(candidate.convention.settingsText()),
+                                       SolutionCell::count(candidate.minimum),
+                                       SolutionCell::value(candidate.maxDifference),
+                                       SolutionCell::value(candidate.rmsDifference),
+                                       SolutionCell::count(static_cast<std::int64_t>(candidate.beyondRounding.size()))});
+    tables.verdict = audit.verdict(rowNames);
+    tables.notes = audit.notes;
+    if (!sensitivity)
+        return tables;
+
+    tables.sensitivity.columns = {{"quantity", "What was computed again on each redrawn matrix."},
+                                  {"point", "Its value on the matrix as printed."},
+                                  {"p2.5", "The 2.5% point of its values on the redrawn matrices."},
+                                  {"p97.5", "The 97.5% point."}};
+    const auto add = [&](std::string name, const Interval &interval) {
+        tables.sensitivity.rows.push_back({SolutionCell::name(std::move(name)), SolutionCell::value(interval.point),
+                                           SolutionCell::value(interval.low), SolutionCell::value(interval.high)});
+    };
+    if (sensitivity->omegaHierarchical) {
+        add("omega hierarchical", *sensitivity->omegaHierarchical);
+        add("omega total", *sensitivity->omegaTotal);
+        add("ECV", *sensitivity->explainedCommonVariance);
+        for (std::size_t i = 0; i < sensitivity->general.size(); ++i)
+            add("g " + rowNames[i], sensitivity->general[i]);
+    }
+    const std::size_t k = rowNames.empty() ? 0 : sensitivity->loadings.size() / rowNames.size();
+    for (std::size_t cell = 0; cell < sensitivity->loadings.size(); ++cell)
+        add(rowNames[cell / k] + " F" + std::to_string(cell % k + 1), sensitivity->loadings[cell]);
+    tables.notes.push_back(
+        "The correlation matrix was redrawn " + std::to_string(sensitivity->draws)
+        + " times uniformly within half a unit of each cell's last printed digit ("
+        + std::to_string(sensitivity->notPositiveDefinite)
+        + " draws that were no correlation matrix drawn again) and analysed by the best convention, its rotation from "
+        + "the identity and " + std::to_string(sensitivity->rotationStarts)
+        + " random starts, following the minimum nearest the table's (at most "
+        + formatFixed(sensitivity->largestStray, 3) + " from it in any loading).");
+    if (sensitivity->withoutSecondOrder > 0)
+        tables.notes.push_back(std::to_string(sensitivity->withoutSecondOrder)
+                               + " redrawn matrices gave factor correlations that no second-order factor fits; "
+                                 "the coefficients leave them out.");
+    return tables;
+}
+
 std::string FormatMatrixRows(const Eigen::MatrixXd &matrix)
 {
     std::string text;

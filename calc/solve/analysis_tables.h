@@ -1,7 +1,9 @@
 #pragma once
 
 #include "calc/analysis/analysis.h"
+#include "calc/analysis/audit.h"
 #include "calc/analysis/factor_count.h"
+#include "calc/solve/sensitivity.h"
 #include "calc/solve/solution_tables.h"
 
 #include <string>
@@ -29,6 +31,20 @@ struct FactorCountTables {
 };
 
 FactorCountTables TabulateFactorCount(const FactorCountSuggestion &suggestion);
+
+// An audit of a published table as tables: the conventions ranked (extraction, rotation,
+// settings, minimum, max_difference, rms_difference, cells_beyond_rounding), the verdict, and
+// where the result was redrawn within the matrix's rounding, each quantity's point value and its
+// 2.5% and 97.5% points (quantity, point, p2.5, p97.5) with what the redrawing says.
+struct AuditTables {
+    SolutionTable ranking;
+    std::string verdict;
+    SolutionTable sensitivity; // no rows without a redrawing
+    std::vector<std::string> notes;
+};
+
+AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &rowNames,
+                          const std::optional<Sensitivity> &sensitivity);
 
 // A matrix's rows as text: its values separated by tabs, one row per line (LF), every digit.
 std::string FormatMatrixRows(const Eigen::MatrixXd &matrix);

@@ -298,6 +298,53 @@ std::variant<CalculationProblem, AnalysisResult> AnalyseCorrelations(const Calcu
     return result;
 }
 
+std::variant<CalculationProblem, AuditResult> AuditCorrelations(const CalculationRequest &request,
+                                                                const CorrelationsRequest &correlations,
+                                                                const AuditRequest &audit)
+{
+    auto read = readCorrelations(request, correlations, true);
+    if (auto *problem = std::get_if<CalculationProblem>(&read))
+        return std::move(*problem);
+    ReadCorrelations &given = std::get<ReadCorrelations>(read);
+    const std::int64_t v = given.matrix.variables();
+    const std::int64_t k = given.factors;
+    if (k >= v)
+        return CalculationProblem{CalculationInput::FactorCount, factorsBeyondVariables(k, v)};
+    if (audit.pattern.empty())
+        return CalculationProblem{CalculationInput::Pattern,
+                                  {Mistake::Kind::NoPatternData, "The published pattern's text is empty.",
+                                   std::string(request.names.pattern), std::nullopt}};
+    AuditResult result;
+    result.correlations = std::move(given.matrix);
+    try {
+        result.pattern = ReadPrintedTable(audit.pattern, v, k, request.names.pattern);
+    } catch (const MatrixException &failure) {
+        return CalculationProblem{CalculationInput::Pattern, Mistake::of(failure)};
+    }
+    if (!audit.phi.empty()) {
+        try {
+            result.phi = ReadPrintedTable(audit.phi, k, k, request.names.factorCorrelations, true);
+        } catch (const MatrixException &failure) {
+            return CalculationProblem{CalculationInput::FactorCorrelations, Mistake::of(failure)};
+        }
+    }
+    for (std::int64_t i = 0; i < v; ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        result.rowNames.push_back(row < result.pattern.labels.size() && !result.pattern.labels[row].empty()
+                                      ? result.pattern.labels[row]
+                                      : result.correlations.variableName(i));
+    }
+    AnalysisSettings settings{k, correlations.extraction, correlations.principalAxesStop, correlations.rotation,
+                              given.observations};
+    result.audit = AuditPublishedTable(result.correlations, settings, result.pattern, result.phi);
+    if (audit.perturbations > 0 && !result.audit.candidates.empty()) {
+        const AuditCandidate &best = result.audit.candidates.front();
+        result.sensitivity = PerturbAnalysis(result.correlations, k, best.convention, best, audit.perturbations,
+                                             correlations.rotation.seed, correlations.secondOrderMethod);
+    }
+    return result;
+}
+
 std::variant<CalculationProblem, FactorCountResult> SuggestFactors(const CalculationRequest &request,
                                                                    const CorrelationsRequest &correlations,
                                                                    ParallelSettings parallel)

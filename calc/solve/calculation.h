@@ -5,6 +5,7 @@
 #include "calc/solve/factor_correlations.h"
 #include "calc/solve/influence.h"
 #include "calc/solve/schmid_leiman.h"
+#include "calc/solve/sensitivity.h"
 #include "calc/solve/solution_tables.h"
 #include "calc/text/mistake.h"
 
@@ -144,6 +145,29 @@ struct AnalysisResult {
 
 std::variant<CalculationProblem, AnalysisResult> AnalyseCorrelations(const CalculationRequest &request,
                                                                      const CorrelationsRequest &correlations);
+
+// A published table checked against the paper's correlation matrix: every convention of the
+// audit (the request's factor count, the correlations' rotation starts and seed), ranked; then the
+// best one's result redrawn within the matrix's printed rounding `perturbations` times (none for 0).
+// The published pattern is the request's Pattern input, its Phi (optional) the FactorCorrelations.
+struct AuditRequest {
+    std::string_view pattern{};
+    std::string_view phi{}; // empty for none
+    int perturbations = 200;
+};
+
+struct AuditResult {
+    CorrelationMatrix correlations;
+    PrintedTable pattern;
+    std::optional<PrintedTable> phi;
+    Audit audit;
+    std::vector<std::string> rowNames; // the published pattern's labels, or the matrix's names
+    std::optional<Sensitivity> sensitivity; // of the best candidate, where perturbations were asked for
+};
+
+std::variant<CalculationProblem, AuditResult> AuditCorrelations(const CalculationRequest &request,
+                                                                const CorrelationsRequest &correlations,
+                                                                const AuditRequest &audit);
 
 // The number of factors suggested for a correlation matrix (eigenvalues, MAP, parallel analysis
 // where the number of observations is given).

@@ -26,6 +26,7 @@ private slots:
     void analysesACorrelationMatrix_data();
     void analysesACorrelationMatrix();
     void writesTheRotatedPatternWithEveryDigit();
+    void auditsAPublishedTable();
     void solutionSaysWhereItsLoadingsCameFrom();
     void writesTheReportWholeOrNotAtAll_data();
     void writesTheReportWholeOrNotAtAll();
@@ -78,6 +79,16 @@ void TestVarnexCalc::initTestCase()
     // Row 3, column 2 of Thurstone's matrix, 0.779, printed as 1.779; its mirror left as it was.
     const qsizetype row3 = correlations.indexOf("Sent.Completion", correlations.indexOf('\n'));
     write("thurstone_bad.txt", QByteArray(correlations).replace(correlations.indexOf("0.779", row3), 5, "1.779"));
+    // Harman's 24 tests and the pattern and Phi psych printed of them, one cell altered in a copy.
+    for (const auto &[name, fixture] : {std::pair{"harman74.txt", "harman74.txt"},
+                                        std::pair{"paper.txt", "audit/harman74.4.pa-promax.d2.pattern.txt"},
+                                        std::pair{"paper_phi.txt", "audit/harman74.4.pa-promax.d2.phi.txt"},
+                                        std::pair{"paper_altered.txt", "audit/harman74.4.pa-promax.d2.altered.pattern.txt"}}) {
+        QFile file(QStringLiteral(VARNEX_FIXTURES_DIR "/correlations/") + fixture);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        write(name, file.readAll());
+    }
+    write("empty.txt", "");
 }
 
 std::tuple<int, QByteArray, QByteArray> TestVarnexCalc::run(const QStringList &arguments, const QByteArray &input)
@@ -375,6 +386,49 @@ void TestVarnexCalc::analysesACorrelationMatrix_data()
         << 64 << QByteArray() << QByteArray("varnex-calc: option '--rotation' applies to '--correlations' only");
     QTest::newRow("no correlations file") << QStringList{"--correlations", "none.txt", "--factors", "3"} << 66
                                           << QByteArray() << QByteArray("varnex-calc: cannot read 'none.txt'");
+
+    const QStringList audit{"--correlations", "harman74.txt", "--factors", "4", "--audit", "paper.txt", "--starts", "2"};
+    QTest::newRow("an audit's ranking")
+        << (audit + QStringList{"--perturb", "0"}) << 0
+        << QByteArray("extraction\trotation\tsettings\tminimum\tmax_difference\trms_difference\tcells_beyond_rounding")
+        << QByteArray();
+    QTest::newRow("an audit of an empty table") << QStringList{"--correlations", "harman74.txt", "--factors", "4",
+                                                               "--audit", "empty.txt"}
+                                                << 1 << QByteArray()
+                                                << QByteArray("varnex-calc: the pattern file 'empty.txt' holds no data");
+    QTest::newRow("an audit of a table of another shape")
+        << QStringList{"--correlations", "harman74.txt", "--factors", "3", "--audit", "paper.txt"} << 2 << QByteArray()
+        << QByteArray("varnex-calc: paper.txt: ");
+    QTest::newRow("Phi without the pattern") << (thurstone + QStringList{"--audit-phi", "phi.txt"}) << 64 << QByteArray()
+                                             << QByteArray("varnex-calc: option '--audit-phi' applies to '--audit' only");
+    QTest::newRow("an audit chooses its rotations")
+        << (audit + QStringList{"--rotation", "varimax"}) << 64 << QByteArray()
+        << QByteArray("varnex-calc: option '--rotation' does not combine with '--audit'");
+    QTest::newRow("redrawings not in digits") << (audit + QStringList{"--perturb", "many"}) << 64 << QByteArray()
+                                              << QByteArray("varnex-calc: option '--perturb' needs a whole number");
+}
+
+// The ranking, then the verdict naming the cell altered; after an empty line, the redrawn
+// intervals beside the point values.
+void TestVarnexCalc::auditsAPublishedTable()
+{
+    const auto [status, output, error] =
+        run({"--correlations", "harman74.txt", "--factors", "4", "--audit", "paper_altered.txt", "--audit-phi",
+             "paper_phi.txt", "--starts", "2", "--perturb", "10"},
+            {});
+    QCOMPARE(status, 0);
+    const QList<QByteArray> blocks = output.split('\n');
+    const qsizetype empty = blocks.indexOf(QByteArray());
+    QVERIFY(empty > 2);
+    QVERIFY2(blocks[1].startsWith("paf stopped\tpromax\tpower 4, normalized target"), blocks[1].constData());
+    QVERIFY2(blocks[1].endsWith("\t1"), blocks[1].constData());
+    QVERIFY2(blocks[empty - 1].startsWith("No convention reproduces the table within its rounding; the closest is "
+                                          "paf stopped with promax")
+                 && blocks[empty - 1].contains("row WordMeaning, column 2 of the pattern: printed 0.03"),
+             blocks[empty - 1].constData());
+    QCOMPARE(blocks[empty + 1], QByteArray("quantity\tpoint\tp2.5\tp97.5"));
+    QVERIFY2(blocks[empty + 2].startsWith("omega hierarchical\t0.7"), blocks[empty + 2].constData());
+    QVERIFY2(error.contains("varnex-calc: The correlation matrix was redrawn 10 times"), error.constData());
 }
 
 void TestVarnexCalc::analysesACorrelationMatrix()

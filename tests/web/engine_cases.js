@@ -115,18 +115,99 @@ const agreement = [
     message: 'No data in Factor Correlations field' },
 ];
 
+// The analysis of a correlation matrix ("Extract and rotate"), with the page's choices, against
+// varnex-calc --correlations with the same options: the rotated pattern and Phi as --pattern-out
+// and --phi-out write them. WebAssembly sums in another order than x86's vector units, so the
+// search stops at the same optimum within its tolerance: the numbers agree to 1e-9, not to the digit.
+const analysisDefaults = { observations: '', extraction: 'minres', rotation: 'oblimin', gamma: 0, epsilon: 0.01,
+                           'promax-power': 4, 'promax-target': 'raw', starts: 100, seed: 1, kaiser: true,
+                           'analysis-method': 'minres' };
+const analyses = [
+  { name: 'Thurstone, defaults', file: 'thurstone.txt', factors: '3', options: [] },
+  { name: 'Thurstone lower triangle, principal axes, promax 3 normalized', file: 'thurstone_lower.txt', factors: '3',
+    set: { extraction: 'paf', rotation: 'promax', 'promax-power': 3, 'promax-target': 'normalized' },
+    options: ['--extraction', 'paf', '--rotation', 'promax', '--promax-power', '3', '--promax-target', 'normalized'] },
+  { name: 'Holzinger, maximum likelihood, quartimin, N', file: 'holzinger.txt', factors: '4',
+    set: { observations: '355', extraction: 'ml', rotation: 'quartimin' },
+    options: ['--observations', '355', '--extraction', 'ml', '--rotation', 'quartimin'] },
+  { name: 'Bechtoldt, geomin .001 without Kaiser, 20 starts, seed 7', file: 'bechtoldt1.txt', factors: '5',
+    set: { rotation: 'geomin', epsilon: 0.001, kaiser: false, starts: 20, seed: 7 },
+    options: ['--rotation', 'geomin', '--geomin-epsilon', '0.001', '--no-kaiser', '--starts', '20', '--seed', '7'] },
+  { name: 'Harman, varimax', file: 'harman74.txt', factors: '4', set: { rotation: 'varimax' },
+    options: ['--rotation', 'varimax'] },
+  { name: 'Thurstone, oblimin gamma -1, second order by ml', file: 'thurstone.txt', factors: '3',
+    set: { gamma: -1, 'analysis-method': 'ml' }, options: ['--gamma', '-1', '--method', 'ml'] },
+];
+// Refused as varnex-calc refuses them, in the field that holds the input.
+const analysisRefusals = [
+  { name: 'as many factors as variables', factors: '9', field: 'analysis-factors', calc: ['--factors', '9'] },
+  { name: 'one factor', factors: '1', field: 'analysis-factors', message: 'The count of first-order factors must range from 2 to 10.' },
+  { name: 'observations in words', factors: '3', set: { observations: 'many' }, field: 'observations',
+    message: 'The number of observations must be a whole number in digits, not "many".' },
+  { name: 'fewer observations than variables', factors: '3', set: { observations: '5' }, field: 'observations',
+    message: 'The number of observations must range from 10 (more than the 9 variables) to 1000000000.' },
+  { name: 'not symmetric', factors: '3', correlations: (text) => text.replace('0.828', '0.728'), field: 'correlations',
+    calc: ['--factors', '3'] },
+];
+
+function matrixNumbers(text) {
+  return text.split('\n').filter(Boolean).map((line) => line.split('\t').map(Number));
+}
+
+function agreeNumbers(got, expected) {
+  return got.length === expected.length && got.every((row, i) => row.length === expected[i].length
+    && row.every((value, j) => Math.abs(value - expected[i][j]) <= 1e-9));
+}
+
+function checkAnalyses(engine) {
+  const correlationsFolder = path.join(fixtures, 'correlations');
+  for (const testCase of analyses) {
+    const correlations = read(correlationsFolder, testCase.file);
+    const result = engine.analyse({ ...analysisDefaults, ...testCase.set, correlations, 'analysis-factors': testCase.factors });
+    fs.writeFileSync(path.join(work, 'Correlation matrix'), correlations);
+    const run = spawnSync(calc, ['--correlations', 'Correlation matrix', '--factors', testCase.factors, ...testCase.options,
+                                 '--pattern-out', 'P', '--phi-out', 'Q'], { cwd: work, encoding: 'utf8' });
+    expectEqual(testCase, 'accepted', result.ok, run.status === 0);
+    if (!result.ok)
+      continue;
+    for (const [what, page, file] of [['pattern', result.patternRows, 'P'], ['Phi', result.phiRows, 'Q']]) {
+      const expected = matrixNumbers(read(work, file));
+      const got = matrixNumbers(page);
+      expectEqual(testCase, `the ${what} (to 1e-9)`, agreeNumbers(got, expected) ? 'agrees' : JSON.stringify(got),
+                  agreeNumbers(got, expected) ? 'agrees' : JSON.stringify(expected));
+    }
+    // After an orthogonal rotation there is no second-order factor, and nothing to take over.
+    expectEqual(testCase, 'a second order', result.use !== undefined, testCase.set?.rotation !== 'varimax');
+  }
+  const thurstone = read(correlationsFolder, 'thurstone.txt');
+  for (const testCase of analysisRefusals) {
+    const correlations = testCase.correlations ? testCase.correlations(thurstone) : thurstone;
+    const result = engine.analyse({ ...analysisDefaults, ...testCase.set, correlations, 'analysis-factors': testCase.factors });
+    expectEqual(testCase, 'refused', result.ok, false);
+    expectEqual(testCase, 'the field at fault', result.field, testCase.field);
+    let expected = testCase.message;
+    if (testCase.calc) {
+      fs.writeFileSync(path.join(work, 'Correlation matrix'), correlations);
+      const run = spawnSync(calc, ['--correlations', 'Correlation matrix', ...testCase.calc], { cwd: work, encoding: 'utf8' });
+      expected = run.stderr.trim().replace(/^varnex-calc: /, '');
+    }
+    expectEqual(testCase, 'the message', result.message, expected);
+  }
+  return analyses.length + analysisRefusals.length;
+}
+
 // The page's engine on a case as the page hands it over: the loadings estimated first where the
 // case gives factor correlations, then the calculation told where they came from.
 function pageCalculate(engine, testCase) {
   const texts = { variables: testCase.variables, factors: testCase.factors, pattern: testCase.pattern,
                   loadings: testCase.loadings };
   if (testCase.phi === undefined)
-    return { result: engine.calculate(texts, null) };
+    return { result: engine.calculate(texts, null, null, null) };
   const from = { factors: testCase.factors, phi: testCase.phi, method: testCase.method ?? 'minres' };
   const estimate = engine.estimateLoadings(from);
   if (!estimate.ok)
     return { estimate };
-  return { result: engine.calculate({ ...texts, loadings: estimate.loadings }, from) };
+  return { result: engine.calculate({ ...texts, loadings: estimate.loadings }, from, null, null) };
 }
 
 function check(engine) {
@@ -162,12 +243,14 @@ function check(engine) {
     if (testCase.message)
       expectEqual(testCase, 'the message', page.message, testCase.message);
   }
-  console.log(`${cases.length + agreement.length - failed} passed, ${failed} failed`);
+  const analysed = checkAnalyses(engine);
+  console.log(`${cases.length + agreement.length + analysed - failed} passed, ${failed} failed`);
   return failed ? 1 : 0;
 }
 
-// A failure shows its own stack, not the module's text around it.
-require(modulePath)().then(check).catch((error) => {
+// The module with its WebAssembly read beside it (Node's fetch takes no file path); a failure shows
+// its own stack, not the module's text around it.
+require(modulePath)({ wasmBinary: fs.readFileSync(modulePath.replace(/\.js$/, '.wasm')) }).then(check).catch((error) => {
   console.log(`FAIL: ${error.stack}`);
   return 1;
 }).then((status) => {

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The page end to end in headless Chromium, opened from file:// and used as a person uses it:
-typed counts, pasted matrices, Enter and clicks, a wrong entry, the report downloaded. What it
-shows and downloads must be what varnex-calc prints for the same input, and the page must request
-nothing.
+typed counts, pasted matrices, Enter and clicks, a wrong entry, the report downloaded, a
+correlation matrix analysed, the help opened, the page printed and seen on a phone, reloaded, a
+file dropped. What it shows and downloads must be what varnex-calc prints for the same input, the
+page must request nothing and say nothing on the console while it opens.
 
 Usage: page_in_browser.py PAGE VARNEX_CALC WORKED_EXAMPLE_FOLDER [--screenshots FOLDER]"""
 
 import argparse
 import base64
 import json
+import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -53,6 +56,226 @@ def replace_text(browser, element_id, text):
     browser.insert_text(text)
 
 
+def control_labelled(browser, label):
+    """The id of the control whose label reads exactly so (a control found as a person finds it)."""
+    return browser.evaluate("(() => { const label = [...document.querySelectorAll('label')]"
+                            f".find(l => l.textContent.trim() === {json.dumps(label)});"
+                            "return label?.control?.id ?? null; })()")
+
+
+def button_reading(browser, text):
+    """A selector for the button that reads exactly so."""
+    found = browser.evaluate("(() => { const b = [...document.querySelectorAll('button')]"
+                             f".find(b => b.textContent.trim() === {json.dumps(text)}); return b?.id ?? null; }})()")
+    check(found, f"no button reads {text!r}")
+    return f"#{found}"
+
+
+def download(browser, work, selector):
+    """Clicks a download button and returns the bytes downloaded."""
+    browser.events = [event for event in browser.events if not event.get("method", "").startswith("Browser.download")]
+    browser.click(selector)
+    begun = browser.wait_for_event("Browser.downloadWillBegin")
+    browser.wait_for_event("Browser.downloadProgress",
+                           lambda event: event["guid"] == begun["guid"] and event["state"] == "completed")
+    return (work / begun["guid"]).read_bytes()
+
+
+def matrix_numbers(text):
+    return [[float(entry) for entry in line.split("\t")] for line in text.splitlines()]
+
+
+# The page's engine is the same code as varnex-calc's, but WebAssembly sums in another order than
+# x86's vector units: the rotation's search stops at the same optimum within its tolerance (a
+# projected gradient below 1e-12), so the digits beyond the eleventh may differ.
+AGREEMENT = 1e-9
+
+
+def same_numbers(got, expected):
+    return len(got) == len(expected) and all(
+        len(row) == len(other) and all(abs(a - b) <= AGREEMENT for a, b in zip(row, other))
+        for row, other in zip(got, expected))
+
+
+def from_correlations(browser, calc, work, correlations):
+    """Thurstone's nine tests, three factors, through the labelled controls: the rotated pattern
+    and Phi downloaded are varnex-calc's --pattern-out and --phi-out (to 1e-9), under its
+    defaults and under other choices; "Use these" fills the calculator, whose influences are
+    varnex-calc's; too many factors are refused as varnex-calc refuses them."""
+    (work / "Correlation matrix").write_text(correlations)
+    ids = {label: control_labelled(browser, label) for label in
+           ("Correlation matrix", "Number of observations", "Number of factors", "Extraction", "Rotation")}
+    check(all(ids.values()), f"a control of the analysis is missing: {ids}")
+    browser.click(f"#{ids['Correlation matrix']}")
+    browser.insert_text(correlations)
+    browser.click(f"#{ids['Number of observations']}")
+    browser.type_text("213")
+    extract = button_reading(browser, "Extract and rotate")
+    for extraction, rotation in (("minres", "oblimin"), ("ml", "geomin")):
+        browser.evaluate(f"(() => {{ for (const [id, value] of [[{json.dumps(ids['Extraction'])}, '{extraction}'],"
+                         f"[{json.dumps(ids['Rotation'])}, '{rotation}']]) {{ const c = document.getElementById(id);"
+                         "c.value = value; c.dispatchEvent(new Event('change', {bubbles: true})); } })()")
+        browser.click(f"#{ids['Number of factors']}")
+        browser.evaluate(f"document.getElementById({json.dumps(ids['Number of factors'])}).select()")
+        browser.type_text("3")
+        browser.evaluate("document.getElementById('analysis-status').textContent = ''")
+        browser.click(extract)
+        browser.wait_until("document.getElementById('analysis-status').textContent.startsWith('Extracted')", timeout=120)
+        options = ["--correlations", "Correlation matrix", "--factors", "3", "--observations", "213",
+                   "--extraction", extraction, "--rotation", rotation]
+        run = subprocess.run([calc, *options, "--pattern-out", "P", "--phi-out", "Q"], cwd=work, capture_output=True)
+        check(run.returncode == 0, f"varnex-calc {' '.join(options)} failed: {run.stderr!r}")
+        for button, out in (("Download the pattern", "P"), ("Download \u03a6", "Q")):
+            got = matrix_numbers(download(browser, work, button_reading(browser, button)).decode())
+            expected = matrix_numbers((work / out).read_text())
+            check(same_numbers(got, expected), f"{extraction}, {rotation}: {button}: {got}, not varnex-calc's {expected}")
+        tables = browser.evaluate("[...document.querySelectorAll('#analysis-tables caption')].map(c => c.textContent)")
+        check(tables[:4] == ["Pattern and communalities (h2)", "Structure", "Factor correlations (\u03a6)", "Fit"],
+              f"the analysis' tables are {tables}")
+
+    # The number of factors suggested: what each rule says, as varnex-calc says it.
+    browser.evaluate("document.getElementById('analysis-status').textContent = ''")
+    browser.click(button_reading(browser, "Suggest the number of factors"))
+    browser.wait_until("!document.getElementById('suggestion').hidden"
+                       " && document.getElementById('analysis-status').textContent !== ''", timeout=120)
+    said = browser.evaluate("[...document.querySelectorAll('#suggestions li')].map(item => item.textContent)")
+    run = subprocess.run([calc, "--correlations", "Correlation matrix", "--suggest-factors", "--observations", "213"],
+                         cwd=work, capture_output=True)
+    expected = [line.removeprefix("varnex-calc: ") for line in run.stderr.decode().splitlines()]
+    check(said == expected, f"the suggestions are {said}, not {expected}")
+
+    # Use these: the counts, the pattern and the loadings in the calculator; Calculate gives the
+    # influences varnex-calc prints for the same analysis.
+    browser.click(button_reading(browser, "Use these"))
+    check([value(browser, "variables"), value(browser, "factors")] == ["9", "3"], "Use these set no counts")
+    taken = [[float(entry) for entry in line.split("\t")[1:]] for line in value(browser, "pattern").splitlines()[1:]]
+    check(same_numbers(taken, matrix_numbers((work / "P").read_text())), f"Use these took the pattern {taken}")
+    # Three factors' correlations give their loadings exactly: l1 = sqrt(phi12 phi13 / phi23), and so on.
+    phi = matrix_numbers((work / "Q").read_text())
+    exact = [[math.sqrt(phi[i][j] * phi[i][k] / phi[j][k])] for i, j, k in ((0, 1, 2), (1, 0, 2), (2, 0, 1))]
+    taken = matrix_numbers(value(browser, "loadings"))
+    check(same_numbers(taken, exact), f"Use these took the loadings {taken}, not {exact}")
+    browser.click("#calculate")
+    browser.wait_until("document.getElementById('influence').value !== ''")
+    expected = matrix_numbers(subprocess.run([calc, *options], cwd=work, capture_output=True).stdout.decode())
+    got = matrix_numbers(value(browser, "influence"))
+    check(len(expected) == 9 and same_numbers(got, expected), f"the influences from the analysis are {got}, not {expected}")
+
+    # As many factors as variables: varnex-calc's message, the count focused.
+    browser.evaluate(f"document.getElementById({json.dumps(ids['Number of factors'])}).select()")
+    browser.type_text("9")
+    browser.click(extract)
+    browser.wait_until("document.getElementById('analysis-message').textContent !== ''", timeout=60)
+    refused = subprocess.run([calc, "--correlations", "Correlation matrix", "--factors", "9"], cwd=work, capture_output=True)
+    expected_message = refused.stderr.decode().strip().removeprefix("varnex-calc: ")
+    shown = browser.evaluate("document.getElementById('analysis-message').textContent")
+    check(shown == expected_message, f"nine factors: the message is {shown!r}, not {expected_message!r}")
+    check(browser.evaluate("document.activeElement.id") == ids["Number of factors"], "the count of factors has no focus")
+
+
+def help_shown(browser):
+    """The help, opened by its summary, says every word of the window's help, in its order (a line
+    of stars is a rule)."""
+    source = (Path(__file__).resolve().parents[2] / "resources" / "description.txt").read_text(encoding="utf-8")
+    expected = " ".join(word for line in source.splitlines() if not re.fullmatch(r"\s*\*+\s*", line) for word in line.split())
+    browser.click("#help > summary")
+    shown = " ".join(browser.evaluate("document.querySelector('#help .help-text').innerText").split())
+    check(shown == expected, f"the help differs from the window's from {os.path.commonprefix([shown, expected])[-80:]!r}")
+    check(browser.evaluate("document.getElementById('help').open"), "the help does not open")
+
+
+def printed_and_narrow(browser):
+    """Printed on A4 (180 mm between the margins, 680 CSS pixels): no control, every table and
+    picture whole within the paper's width, each figure kept with its caption. On a phone 390
+    pixels wide: nothing wider than the screen but the boxes that scroll, each with a visible cue,
+    and the diagrams' text at the size it is drawn for."""
+    browser.send("Emulation.setDeviceMetricsOverride", width=680, height=960, deviceScaleFactor=1, mobile=False)
+    browser.send("Emulation.setEmulatedMedia", media="print")
+    controls = browser.evaluate("[...document.querySelectorAll('button, input, select, textarea')]"
+                                ".filter(c => c.checkVisibility()).map(c => c.id || c.textContent)")
+    check(not controls, f"printed controls: {controls}")
+    wider = browser.evaluate("[...document.querySelectorAll('table, svg')].filter(e => e.checkVisibility()"
+                             " && e.getBoundingClientRect().right > 681).map(e => e.closest('[id]').id)")
+    check(not wider, f"printed wider than the paper: {wider}")
+    shown = browser.evaluate("[...document.querySelectorAll('figure')].filter(f => f.checkVisibility())"
+                             ".map(f => [f.querySelector('figcaption').textContent.split('.')[0],"
+                             " getComputedStyle(f).breakInside])")
+    check(len(shown) == 3 and all(kept == "avoid" for _, kept in shown), f"printed figures: {shown}")
+    browser.send("Emulation.setEmulatedMedia", media="")
+
+    browser.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+    page_width = browser.evaluate("document.documentElement.scrollWidth")
+    check(page_width <= 390, f"the page is {page_width} pixels wide on a phone")
+    cues = browser.evaluate("[...document.querySelectorAll('.scroller, .picture')].filter(b => b.checkVisibility()"
+                            " && b.scrollWidth > b.clientWidth + 1).map(b => [b.getAttribute('aria-label') ?? b.id,"
+                            " b.parentElement.querySelector(':scope > .scroll-cue').checkVisibility()])")
+    check(any(name == "By variable" for name, _ in cues) and all(cue for _, cue in cues),
+          f"boxes that scroll on a phone, and whether their cue shows: {cues}")
+    smallest = browser.evaluate("Math.min(...[...document.querySelectorAll('#path-diagram text, #variance-bars text')]"
+                                ".map(t => t.getBoundingClientRect().height))")
+    check(smallest >= 10, f"the diagrams' smallest text is {smallest} pixels high on a phone")
+    browser.send("Emulation.clearDeviceMetricsOverride")
+
+
+def reload(browser):
+    browser.send("Page.reload")
+    browser.wait_until("document.readyState === 'complete' && document.documentElement.dataset.ready === 'true'")
+
+
+def kept_and_files(browser, work):
+    """What was entered comes back when the page opens again, until "Forget my inputs"; an empty
+    field says what to paste; a file dropped on a field, or opened into it, fills it."""
+    kept_ids = ("variables", "factors", "pattern", "loadings", "correlations", "analysis-factors", "rotation")
+    before = {element_id: value(browser, element_id) for element_id in kept_ids}
+    check(all(before.values()), f"a field is empty before the reload: {before}")
+    reload(browser)
+    after = {element_id: value(browser, element_id) for element_id in kept_ids}
+    check(after == before, f"after a reload the fields hold {after}, not {before}")
+
+    # What the storage holds may have been edited: what the engine could not take is dropped.
+    for edited in ("null", '{"values": null}', '{"values": {"variables": 15}, "analysedFrom": {"correlations": 1},'
+                   ' "estimatedFrom": [1]}'):
+        browser.evaluate(f"localStorage.setItem('varnex-inputs', {json.dumps(edited)})")
+        thrown = len([event for event in browser.events if event.get("method") == "Runtime.exceptionThrown"])
+        reload(browser)
+        browser.click("#calculate")
+        browser.wait_until("document.getElementById('message').textContent !== ''")
+        errors = [event for event in browser.events if event.get("method") == "Runtime.exceptionThrown"][thrown:]
+        check(not errors, f"stored {edited}: the page's script failed: {errors}")
+
+    browser.click(button_reading(browser, "Forget my inputs"))
+    check(browser.evaluate("localStorage.length") == 0, "the browser still keeps something")
+    reload(browser)
+    emptied = {element_id: value(browser, element_id) for element_id in kept_ids}
+    check(emptied == {**{element_id: "" for element_id in kept_ids}, "rotation": "oblimin"},
+          f"forgotten inputs come back: {emptied}")
+    hintless = browser.evaluate("[...document.querySelectorAll('textarea, input:not([type]), input[type=text]')]"
+                                ".filter(c => c.value === '' && !c.placeholder.trim()).map(c => c.id)")
+    check(not hintless, f"empty fields without a hint of what to paste: {hintless}")
+
+    # A file dropped on the correlation matrix's field fills it, and the page stays.
+    dropped = work / "thurstone lower.txt"
+    dropped.write_text("1\n.5 1\n.4 .3 1\n.3 .2 .1 1\n")
+    box = browser.evaluate("(() => { const e = document.getElementById('correlations'); e.scrollIntoView({block: 'center'});"
+                           "const r = e.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    data = {"items": [], "files": [str(dropped)], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        browser.send("Input.dispatchDragEvent", type=kind, x=box[0], y=box[1], data=data)
+    browser.wait_until("document.getElementById('correlations').value !== ''")
+    check(value(browser, "correlations") == dropped.read_text(), f"the dropped file gave {value(browser, 'correlations')!r}")
+    check(browser.evaluate("document.documentElement.dataset.ready") == "true", "the dropped file replaced the page")
+
+    # "Open a file…" beside the pattern's field fills that field from the file chosen.
+    opened = work / "pattern.txt"
+    opened.write_text(".7 .1\n.6 .0\n.1 .8\n.0 .7\n")
+    browser.send("Page.setInterceptFileChooserDialog", enabled=True)
+    browser.click("button.open-file[data-field=pattern]")
+    chooser = browser.wait_for_event("Page.fileChooserOpened")
+    browser.send("DOM.setFileInputFiles", files=[str(opened)], backendNodeId=chooser["backendNodeId"])
+    browser.wait_until("document.getElementById('pattern').value !== ''")
+    check(value(browser, "pattern") == opened.read_text(), f"the opened file gave {value(browser, 'pattern')!r}")
+
+
 def screenshot(browser, path, dark):
     browser.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}])
     height = browser.evaluate("document.documentElement.scrollHeight")
@@ -88,9 +311,16 @@ def run():
         browser.send("Page.enable")
         browser.send("Network.enable")
         browser.send("Runtime.enable")
+        browser.send("Log.enable")
         browser.send("Browser.setDownloadBehavior", behavior="allowAndName", downloadPath=str(work), eventsEnabled=True)
         browser.send("Page.navigate", url=page.as_uri())
         browser.wait_until("document.documentElement.dataset.ready === 'true'")
+        # Nothing said on the console while the page opens: no blocked request, no warning.
+        console = [event["params"] for event in browser.events
+                   if event.get("method") == "Log.entryAdded" or event.get("method") == "Runtime.consoleAPICalled"]
+        check(not console, f"the console says, on load: {console}")
+
+        help_shown(browser)
 
         # Every control is named by its label, with the calculator's captions; messages are announced.
         labels = browser.evaluate("Object.fromEntries([...document.querySelectorAll('input, textarea, select')]"
@@ -120,6 +350,12 @@ def run():
         expected = varnex_calc(calc, work, pattern, loadings).stdout.decode()
         check(value(browser, "influence") == expected, f"the influences are {value(browser, 'influence')!r}")
         check(len(expected.split()) == 15, "varnex-calc printed no 15 values")
+        # The result is announced where a screen reader hears it without moving there.
+        check(browser.evaluate("document.getElementById('status').getAttribute('aria-live')") == "polite",
+              "the status line is no live region")
+        browser.wait_until("document.getElementById('status').textContent !== ''")
+        said = browser.evaluate("document.getElementById('status').textContent")
+        check(said == "Calculated: 15 influences, and the hierarchical solution below.", f"the status says {said!r}")
 
         # A wrong entry: the message as varnex-calc gives it, the field focused, the entry selected.
         wrong = pattern.replace(".74\t.00", ".74\tO.00", 1)
@@ -165,6 +401,17 @@ def run():
         report = varnex_calc(calc, work, pattern, loadings, "--report", "-").stdout
         check((work / begun["guid"]).read_bytes() == report, "the downloaded report differs from varnex-calc's")
 
+        # A loading above 1: the influences, and the missing solution announced with its reason.
+        replace_text(browser, "loadings", loadings.replace("1.00", "1.2", 1))
+        browser.click("#calculate")
+        browser.wait_until("document.getElementById('status').textContent.includes('No hierarchical')")
+        said = browser.evaluate("document.getElementById('status').textContent")
+        check(said == "Calculated: 15 influences. No hierarchical solution: a second-order loading is above 1.",
+              f"the status says {said!r}")
+
+        from_correlations(browser, calc, work, (Path(__file__).resolve().parent.parent / "fixtures" / "correlations"
+                                                / "thurstone.txt").read_text())
+
         if arguments.screenshots:
             screenshot(browser, arguments.screenshots / "page-light.png", dark=False)
             screenshot(browser, arguments.screenshots / "page-dark.png", dark=True)
@@ -179,6 +426,14 @@ def run():
         check(not foreign, f"the page requested {foreign}")
         errors = [event["params"] for event in browser.events if event.get("method") == "Runtime.exceptionThrown"]
         check(not errors, f"the page's script failed: {errors}")
+
+        printed_and_narrow(browser)
+        kept_and_files(browser, work)
+
+        # A browser without DecompressionStream is told what the page needs, not left waiting.
+        browser.send("Page.addScriptToEvaluateOnNewDocument", source="delete window.DecompressionStream;")
+        browser.send("Page.reload")
+        browser.wait_until("document.getElementById('message').textContent.startsWith('This browser cannot run')")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,277 @@
+#include "calc/solve/calculation.h"
+#include "calc/text/number_format.h"
+#include "fixtures/fixture_files.h"
+
+#include <QTest>
+
+#include <sstream>
+
+// Which analysis reproduces a published table: tables that R's psych and factanal printed from
+// published correlation matrices (tests/fixtures/correlations/audit/, made by make_audit.R), checked
+// against every convention; and how firm the result is given the matrix's printed rounding.
+
+namespace {
+
+using Eigen::MatrixXd;
+
+struct AuditInputs {
+    QByteArray correlations;
+    QByteArray pattern;
+    QByteArray phi;
+};
+
+AuditInputs auditInputs(const QString &table, const QString &phiTable = {})
+{
+    const QString dataSet = table.section('.', 0, 0);
+    const QString phi = phiTable.isEmpty() ? table : phiTable;
+    return {fixtureFile("correlations/" + dataSet + ".txt"),
+            fixtureFile("correlations/audit/" + table + ".pattern.txt"),
+            fixtureFile("correlations/audit/" + phi + ".phi.txt")};
+}
+
+AuditResult audit(const AuditInputs &inputs, int perturbations = 0, int starts = 10)
+{
+    CalculationRequest request;
+    request.factors = "4";
+    const std::string text = inputs.correlations.toStdString();
+    CorrelationsRequest correlations;
+    correlations.text = text;
+    correlations.rotation.starts = starts;
+    const std::string pattern = inputs.pattern.toStdString();
+    const std::string phi = inputs.phi.toStdString();
+    auto result = AuditCorrelations(request, correlations, {pattern, phi, perturbations});
+    if (const auto *problem = std::get_if<CalculationProblem>(&result))
+        qFatal("%s", problem->mistake.shown().c_str());
+    return std::get<AuditResult>(std::move(result));
+}
+
+// The rows after "case NAME" and a line "KEY" in r_solutions.txt, R's 17-digit solutions.
+MatrixXd rSolution(const QString &name, const std::string &key)
+{
+    std::istringstream lines(fixtureFile("correlations/audit/r_solutions.txt").toStdString());
+    std::vector<std::vector<double>> rows;
+    bool inCase = false, inBlock = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "case")
+            inCase = line == "case " + name.toStdString();
+        if (!std::isdigit(static_cast<unsigned char>(first[0])) && first[0] != '-') {
+            inBlock = inCase && first == key;
+            continue;
+        }
+        if (inBlock) {
+            std::vector<double> row;
+            std::istringstream all(line);
+            for (double value; all >> value;)
+                row.push_back(value);
+            rows.push_back(row);
+        }
+    }
+    MatrixXd matrix(Eigen::Index(rows.size()), Eigen::Index(rows.at(0).size()));
+    for (Eigen::Index i = 0; i < matrix.rows(); ++i)
+        for (Eigen::Index j = 0; j < matrix.cols(); ++j)
+            matrix(i, j) = rows[std::size_t(i)][std::size_t(j)];
+    return matrix;
+}
+
+} // namespace
+
+class TestAudit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ranksTheConventionThatPrintedTheTableFirst_data();
+    void ranksTheConventionThatPrintedTheTableFirst();
+    void namesTheOneCellAltered();
+    void principalAxesStopAsPsychStopsThem_data();
+    void principalAxesStopAsPsychStopsThem();
+    void matchesColumnsInAnyOrderAndSign();
+    void refusesTablesOfAnotherShape_data();
+    void refusesTablesOfAnotherShape();
+    void intervalNarrowsWithMoreDecimals();
+};
+
+void TestAudit::ranksTheConventionThatPrintedTheTableFirst_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("extraction");
+    QTest::addColumn<QString>("rotation");
+    QTest::addColumn<QString>("settings");
+    // psych's minres + oblimin is tied with converged principal axes, the same least squares
+    // solution.
+    for (const char *dataSet : {"harman74", "holzinger"})
+        for (const char *decimals : {"d2", "d3"}) {
+            const QString base = QString(dataSet) + ".4.";
+            QTest::addRow("%s psych pa promax %s", dataSet, decimals)
+                << base + "pa-promax." + decimals << "paf stopped" << "promax" << "power 4, normalized target";
+            QTest::addRow("%s psych minres oblimin %s", dataSet, decimals)
+                << base + "minres-oblimin." + decimals << "minres" << "oblimin" << "gamma 0, no Kaiser";
+            QTest::addRow("%s factanal promax %s", dataSet, decimals)
+                << base + "ml-promax." + decimals << "ml" << "promax" << "power 4, raw target";
+        }
+}
+
+void TestAudit::ranksTheConventionThatPrintedTheTableFirst()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, extraction);
+    QFETCH(QString, rotation);
+    QFETCH(QString, settings);
+    const AuditResult result = audit(auditInputs(table));
+    const auto &candidates = result.audit.candidates;
+    const auto made = std::find_if(candidates.begin(), candidates.end(), [&](const AuditCandidate &c) {
+        return c.convention.extractionText() == extraction.toStdString()
+            && rotationName(c.convention.rotation.method) == rotation.toStdString()
+            && c.convention.settingsText().starts_with(settings.toStdString()) && c.minimum == 1;
+    });
+    QVERIFY(made != candidates.end());
+    // First, or tied with the first within the rounding: as many cells beyond it, and differences
+    // alike to far below the last printed digit.
+    const AuditCandidate &first = candidates.front();
+    QCOMPARE(made->beyondRounding.size(), first.beyondRounding.size());
+    QVERIFY2(made->maxDifference - first.maxDifference < 1e-6,
+             qPrintable(QString::fromStdString(first.convention.extractionText() + " "
+                                               + rotationName(first.convention.rotation.method) + " "
+                                               + first.convention.settingsText())));
+    // Every other convention lies clearly further: more cells beyond rounding, or the same
+    // solution (minres and converged principal axes).
+    for (const AuditCandidate &other : candidates)
+        if (other.beyondRounding.size() <= first.beyondRounding.size())
+            QVERIFY(other.maxDifference - first.maxDifference < 1e-6);
+}
+
+void TestAudit::namesTheOneCellAltered()
+{
+    // WordMeaning's loading on PA3 (the second printed column), -0.02 printed as 0.03.
+    const AuditResult result =
+        audit(auditInputs("harman74.4.pa-promax.d2.altered", "harman74.4.pa-promax.d2"));
+    const AuditCandidate &best = result.audit.candidates.front();
+    QCOMPARE(best.convention.extractionText(), "paf stopped");
+    QCOMPARE(best.beyondRounding.size(), std::size_t(1));
+    const DifferingCell &cell = best.beyondRounding.front();
+    QCOMPARE(result.rowNames[std::size_t(cell.row)], "WordMeaning");
+    QCOMPARE(cell.column, 1);
+    QCOMPARE(cell.printed, 0.03);
+    QVERIFY(std::abs(cell.reproduced - -0.02) <= 0.005);
+    const std::string verdict = result.audit.verdict(result.rowNames);
+    QVERIFY2(verdict.starts_with("No convention reproduces the table within its rounding; the closest is paf stopped "
+                                 "with promax"),
+             verdict.c_str());
+    QVERIFY2(verdict.find("1 cell beyond rounding (row WordMeaning, column 2 of the pattern: printed 0.03, reproduced")
+                 != std::string::npos,
+             verdict.c_str());
+}
+
+void TestAudit::principalAxesStopAsPsychStopsThem_data()
+{
+    QTest::addColumn<QString>("dataSet");
+    QTest::newRow("harman74: 9 iterations") << "harman74";
+    QTest::newRow("holzinger: 15 iterations") << "holzinger";
+}
+
+void TestAudit::principalAxesStopAsPsychStopsThem()
+{
+    QFETCH(QString, dataSet);
+    const QByteArray text = fixtureFile("correlations/" + dataSet + ".txt");
+    const auto correlations = std::get<CorrelationMatrix>(ReadCorrelationMatrix(text.toStdString()));
+    const Extraction extraction = Extract(correlations, 4, ExtractionMethod::PrincipalAxes, {50, 0.001});
+    const MatrixXd psych = rSolution(dataSet + ".4.pa-promax", "unrotated");
+    for (Eigen::Index j = 0; j < psych.cols(); ++j) {
+        const double sign = extraction.loadings.col(j).dot(psych.col(j)) < 0 ? -1 : 1;
+        QVERIFY2((sign * extraction.loadings.col(j) - psych.col(j)).cwiseAbs().maxCoeff() < 1e-10,
+                 qPrintable(QString("column %1").arg(j + 1)));
+    }
+}
+
+void TestAudit::matchesColumnsInAnyOrderAndSign()
+{
+    MatrixXd printed(4, 3);
+    printed << 0.8, 0.1, -0.2, 0.7, 0.0, 0.1, 0.1, 0.9, 0.0, -0.1, 0.2, 0.6;
+    MatrixXd phi(3, 3);
+    phi << 1, 0.3, 0.5, 0.3, 1, 0.4, 0.5, 0.4, 1;
+    // The reproduced columns: the printed third, the first reflected, the second.
+    MatrixXd reproduced(4, 3);
+    reproduced << printed.col(2), -printed.col(0), printed.col(1);
+    MatrixXd reproducedPhi(3, 3);
+    const int order[] = {2, 0, 1};
+    const double signs[] = {1, -1, 1};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            reproducedPhi(a, b) = signs[a] * signs[b] * phi(order[a], order[b]);
+    AuditCandidate candidate;
+    MatchColumns(printed, reproduced, reproducedPhi, candidate);
+    QCOMPARE(candidate.columnOf, (std::vector<std::int64_t>{1, 2, 0}));
+    QCOMPARE(candidate.signOf, (std::vector<int>{-1, 1, 1}));
+    QVERIFY(candidate.pattern.isApprox(printed));
+    QVERIFY(candidate.phi.isApprox(phi));
+}
+
+void TestAudit::refusesTablesOfAnotherShape_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QByteArray>("phi");
+    QTest::addColumn<int>("input");
+    QTest::addColumn<QString>("message");
+    const QByteArray pattern = fixtureFile("correlations/audit/harman74.4.minres-oblimin.d2.pattern.txt");
+    const QByteArray phi = fixtureFile("correlations/audit/harman74.4.minres-oblimin.d2.phi.txt");
+    QTest::newRow("no pattern") << QByteArray() << phi << int(CalculationInput::Pattern)
+                                << "The published pattern's text is empty.";
+    QTest::newRow("a row missing") << pattern.left(pattern.lastIndexOf('\n', -2) + 1) << phi
+                                   << int(CalculationInput::Pattern) << "";
+    QTest::newRow("Phi of three factors")
+        << pattern << QByteArray("1\n.5 1\n.4 .3 1\n") << int(CalculationInput::FactorCorrelations) << "";
+}
+
+void TestAudit::refusesTablesOfAnotherShape()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QByteArray, phi);
+    QFETCH(int, input);
+    QFETCH(QString, message);
+    CalculationRequest request;
+    request.factors = "4";
+    CorrelationsRequest correlations;
+    const std::string text = fixtureFile("correlations/harman74.txt").toStdString();
+    correlations.text = text;
+    const std::string patternText = pattern.toStdString(), phiText = phi.toStdString();
+    const auto result = AuditCorrelations(request, correlations, {patternText, phiText, 0});
+    const auto *problem = std::get_if<CalculationProblem>(&result);
+    QVERIFY(problem);
+    QCOMPARE(int(problem->input), input);
+    if (!message.isEmpty())
+        QCOMPARE(QString::fromStdString(problem->mistake.message), message);
+}
+
+void TestAudit::intervalNarrowsWithMoreDecimals()
+{
+    // Harman's matrix as printed (3 decimals) and rounded to 2: the omega of the same analysis
+    // lies in a wider interval when the matrix says less.
+    const QByteArray printed = fixtureFile("correlations/harman74.txt");
+    const auto matrix = std::get<CorrelationMatrix>(ReadCorrelationMatrix(printed.toStdString()));
+    std::string twoDecimals;
+    for (Eigen::Index i = 0; i < matrix.values.rows(); ++i) {
+        for (Eigen::Index j = 0; j < matrix.values.cols(); ++j)
+            twoDecimals += (j ? " " : "") + formatFixed(matrix.values(i, j), 2);
+        twoDecimals += '\n';
+    }
+    const AuditInputs three = auditInputs("harman74.4.minres-oblimin.d2");
+    const AuditInputs two{QByteArray::fromStdString(twoDecimals), three.pattern, three.phi};
+    const AuditResult fromThree = audit(three, 40, 2);
+    const AuditResult fromTwo = audit(two, 40, 2);
+    for (const AuditResult *result : {&fromThree, &fromTwo}) {
+        QVERIFY(result->sensitivity && result->sensitivity->omegaHierarchical);
+        QCOMPARE(result->sensitivity->draws, 40);
+        const Interval &omega = *result->sensitivity->omegaHierarchical;
+        QVERIFY(omega.low <= omega.point && omega.point <= omega.high);
+    }
+    const auto width = [](const AuditResult &result) {
+        return result.sensitivity->omegaHierarchical->high - result.sensitivity->omegaHierarchical->low;
+    };
+    QVERIFY2(width(fromThree) > 0 && width(fromTwo) > 3 * width(fromThree),
+             qPrintable(QString("%1 and %2").arg(width(fromThree)).arg(width(fromTwo))));
+}
+
+QTEST_APPLESS_MAIN(TestAudit)
+#include "tst_audit.moc"
