@@ -364,17 +364,16 @@ Options parseArguments(int argc, char **argv)
     onlyWith("promax-power", rotate.method == RotationMethod::Promax, "'--rotation promax'");
     onlyWith("promax-target", rotate.method == RotationMethod::Promax, "'--rotation promax'");
     if (has("gamma"))
-        rotate.gamma = realNumber("gamma", gamma, -100, 1);
+        rotate.gamma = realNumber("gamma", gamma, kGammaRange.least, kGammaRange.most);
     if (has("geomin-epsilon"))
-        rotate.epsilon = realNumber("geomin-epsilon", epsilon, 1e-6, 1);
+        rotate.epsilon = realNumber("geomin-epsilon", epsilon, kEpsilonRange.least, kEpsilonRange.most);
     if (has("promax-power"))
-        rotate.promaxPower = realNumber("promax-power", power, 1, 10);
+        rotate.promaxPower = realNumber("promax-power", power, kPromaxPowerRange.least, kPromaxPowerRange.most);
     if (has("promax-target"))
         rotate.promaxTarget = chosen<PromaxTarget>("promax-target", target,
                                                    {{"raw", PromaxTarget::Raw}, {"normalized", PromaxTarget::Normalized}});
     rotate.kaiser = !noKaiser;
     if (has("starts")) {
-        constexpr std::int64_t kMostStarts = 100000;
         const auto count = wholeNumber<std::int64_t>("starts", starts);
         if (count > kMostStarts)
             throw UsageError{"option '--starts' takes at most " + std::to_string(kMostStarts) + " starts, not '"

@@ -129,6 +129,14 @@ void ControlWnd::CreateControls()
     auto *pattern = createMatrixField(content);
     place(pattern, "PmatrixFld", 20, 262, 260, 225);
     pattern->setAccessibleName(caption(kPatternCaption));
+    // A pattern taken over from a correlation matrix is the field's content until it is edited.
+    connect(pattern, &QPlainTextEdit::textChanged, this, [this] { m_analysisTaken.reset(); });
+    pattern->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pattern, &QWidget::customContextMenuRequested, this, [this, pattern](QPoint at) {
+        QMenu *menu = createPatternContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(pattern->viewport()->mapToGlobal(at));
+    });
 
     auto *loadings = createMatrixField(content);
     place(loadings, "FmatrixFld", 320, 262, 140, 225);

@@ -2,6 +2,7 @@
 
 #include "calc/solve/calculation.h"
 #include "menus/menu_window.h"
+#include "windows/correlation_matrix_wnd.h"
 #include "windows/hierarchical_solution_wnd.h"
 
 #include <QMainWindow>
@@ -72,6 +73,10 @@ public:
     // editing entries, which opens the window that estimates them. The caller owns the menu.
     QMenu *createLoadingsContextMenu();
     void showFactorCorrelations();
+    // The pattern's field's context menu: "From a Correlation Matrix…" above the standard editing
+    // entries, which opens the window that extracts and rotates the pattern. The caller owns the menu.
+    QMenu *createPatternContextMenu();
+    void showCorrelationMatrix();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,6 +100,10 @@ private:
     // edited: Calculate then takes them as numbers, and the solution says where they came from.
     std::optional<SecondOrderEstimate> m_loadingsEstimate;
     QPointer<FactorCorrelationsWnd> m_factorCorrelations; // the one whose loadings come here
+    // The analysis of a correlation matrix whose pattern the pattern's field shows until it is
+    // edited: Calculate then takes the pattern as numbers, and the solution says where it came from.
+    std::optional<CorrelationAnalysisChoice> m_analysisTaken;
+    QPointer<CorrelationMatrixWnd> m_correlationMatrix; // the one whose analysis comes here
 
     void Layout();
     void CreateControls();

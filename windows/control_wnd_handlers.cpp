@@ -6,6 +6,7 @@
 #include "calc/render/calculator_words.h"
 #include "calc/text/number_format.h"
 #include "windows/about_wnd.h"
+#include "windows/correlation_matrix_wnd.h"
 #include "windows/beep.h"
 #include "windows/description_wnd.h"
 #include "windows/factor_correlations_wnd.h"
@@ -51,6 +52,32 @@ QString keyText(const QKeyEvent *event)
     return event->text();
 }
 
+// An estimate's loadings as the loadings' field shows them: one per line, every digit.
+QString loadingsText(const SecondOrderEstimate &estimate)
+{
+    QString text;
+    for (double loading : estimate.loadings)
+        text += QString::fromStdString(formatExactly(loading)) + "\n";
+    return text;
+}
+
+// A pattern taken over as the pattern's field shows it: a header of the factors, then each row's
+// label and its coefficients with every digit, tab-separated, as a spreadsheet would paste it.
+QString patternText(const Matrix &pattern)
+{
+    QString text;
+    for (std::int64_t j = 0; j < pattern.columns(); ++j)
+        text += QString("\tF%1").arg(j + 1);
+    text += "\n";
+    for (std::int64_t i = 0; i < pattern.rows(); ++i) {
+        text += QString::fromStdString(pattern.rowLabels().at(std::size_t(i)));
+        for (std::int64_t j = 0; j < pattern.columns(); ++j)
+            text += "\t" + QString::fromStdString(formatExactly(pattern.at(i, j)));
+        text += "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 bool ControlWnd::Nvariables_KeyDown(QLineEdit *, const QString &key)
@@ -84,6 +111,8 @@ void ControlWnd::CalculateBtn_Action(QPushButton *)
     const std::string loadingsText = FmatrixFld()->toPlainText().toStdString();
     CalculationRequest request{.variables = variables, .factors = factors, .pattern = patternText,
                                .names = {kPatternCaption, kLoadingsCaption, kFactorCorrelationsCaption}};
+    if (m_analysisTaken)
+        request.patternTaken = m_analysisTaken->pattern;
     if (m_loadingsEstimate)
         request.loadings = *m_loadingsEstimate;
     else
@@ -131,6 +160,11 @@ void ControlWnd::keepSolution(const CalculationResult &result, const std::string
     }
     m_hierarchical = HierarchicalInput{result.matrices, *result.solution, std::string(kPatternCaption), patternText,
                                        std::string(kLoadingsCaption), loadingsText};
+    if (m_analysisTaken) {
+        m_hierarchical->patternName = kCorrelationsCaption;
+        m_hierarchical->patternText = m_analysisTaken->correlationsText;
+        m_hierarchical->analysis = m_analysisTaken->analysis;
+    }
     if (auto *window = instances::openHierarchicalSolutionWnd())
         window->showSolution(*m_hierarchical);
 }
@@ -190,11 +224,38 @@ void ControlWnd::showFactorCorrelations()
         m_factorCorrelations = window;
         window->setFactorCount([this] { return Nfactors()->text(); });
         connect(window, &FactorCorrelationsWnd::loadingsChosen, this, [this](const SecondOrderEstimate &estimate) {
-            QString text;
-            for (double loading : estimate.loadings)
-                text += QString::fromStdString(formatExactly(loading)) + "\n";
-            FmatrixFld()->setPlainText(text);
+            FmatrixFld()->setPlainText(loadingsText(estimate));
             m_loadingsEstimate = estimate; // after the text, whose change forgets an earlier estimate
+        });
+    }
+    showInFront(window);
+}
+
+QMenu *ControlWnd::createPatternContextMenu()
+{
+    QMenu *menu = PmatrixFld()->createStandardContextMenu();
+    auto *fromCorrelations = new QAction("From a Correlation Matrix\u2026", menu);
+    fromCorrelations->setObjectName("CorrelationMatrixAction");
+    connect(fromCorrelations, &QAction::triggered, this, &ControlWnd::showCorrelationMatrix);
+    QAction *first = menu->actions().value(0);
+    menu->insertAction(first, fromCorrelations);
+    menu->insertSeparator(first);
+    return menu;
+}
+
+void ControlWnd::showCorrelationMatrix()
+{
+    CorrelationMatrixWnd *window = instances::CorrelationMatrixWnd();
+    if (window != m_correlationMatrix) {
+        m_correlationMatrix = window;
+        connect(window, &CorrelationMatrixWnd::analysisChosen, this, [this](const CorrelationAnalysisChoice &choice) {
+            Nvariables()->setText(QString::number(choice.pattern.rows()));
+            Nfactors()->setText(QString::number(choice.pattern.columns()));
+            PmatrixFld()->setPlainText(patternText(choice.pattern));
+            FmatrixFld()->setPlainText(loadingsText(choice.estimate));
+            // After the texts, whose change forgets what was taken over before.
+            m_analysisTaken = choice;
+            m_loadingsEstimate = choice.estimate;
         });
     }
     showInFront(window);

@@ -3,17 +3,19 @@
 #include "calc/render/diagrams.h"
 #include "calc/render/report.h"
 #include "calc/render/schmid_leiman_table.h"
+#include "calc/solve/analysis_tables.h"
 #include "windows/picture_view.h"
 #include "windows/save_file.h"
 #include "windows/solution_table_model.h"
+#include "windows/solution_views.h"
 #include "windows/window_instances.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -24,17 +26,15 @@
 
 namespace {
 
-QTableView *createTable(QWidget *parent, SolutionTableModel *model, const QString &name)
+// Where a pattern that came from a correlation matrix came from, in one sentence for the notes.
+std::string analysisNote(const std::string &matrixName, const FactorAnalysis &analysis)
 {
-    auto *view = new QTableView(parent);
-    view->setModel(model);
-    view->setAccessibleName(name);
-    view->verticalHeader()->hide();
-    view->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    return view;
+    const auto &observations = analysis.settings.observations;
+    return "The first-order pattern is the rotated pattern of the " + matrixName + " ("
+        + std::to_string(analysis.correlations.variables()) + " variables, "
+        + std::to_string(analysis.settings.factors) + " factors"
+        + (observations ? ", " + std::to_string(*observations) + " observations" : std::string())
+        + "): " + TabulateAnalysis(analysis).settings + ".";
 }
 
 } // namespace
@@ -50,13 +50,13 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     auto *tables = new QWidget(this);
     auto *tablesLayout = new QVBoxLayout(tables);
     tablesLayout->setContentsMargins(0, 0, 0, 0);
-    tablesLayout->addWidget(createTable(tables, m_variables, "Schmid-Leiman solution by variable"), 3);
+    tablesLayout->addWidget(createSolutionTable(tables, m_variables, "Schmid-Leiman solution by variable"), 3);
     m_coefficients = new QGroupBox("Coefficients of the whole solution", tables);
     m_coefficients->setObjectName("Coefficients");
     (new QHBoxLayout(m_coefficients))->setSpacing(24);
     tablesLayout->addWidget(m_coefficients);
     // The notes quote what the user pasted (variables' names): text, never markup.
-    tablesLayout->addWidget(createTable(tables, m_factors, "Coefficients by factor"), 2);
+    tablesLayout->addWidget(createSolutionTable(tables, m_factors, "Coefficients by factor"), 2);
     m_notes = new QLabel(tables);
     m_notes->setObjectName("Notes");
     m_notes->setAccessibleName("Notes");
@@ -70,7 +70,33 @@ HierarchicalSolutionWnd::HierarchicalSolutionWnd()
     m_pathDiagram->setAccessibleName("Path diagram");
     m_varianceBars = new PictureView(m_pictures);
     m_varianceBars->setAccessibleName("Variance of each variable");
-    m_pictures->addTab(m_pathDiagram, "Path Diagram");
+    // The path diagram with its caption, which says what the threshold beside it leaves out.
+    auto *diagram = new QWidget(m_pictures);
+    auto *diagramLayout = new QVBoxLayout(diagram);
+    diagramLayout->setContentsMargins(0, 0, 0, 0);
+    diagramLayout->addWidget(m_pathDiagram, 1);
+    m_threshold = new QDoubleSpinBox(diagram);
+    m_threshold->setObjectName("ThresholdBox");
+    m_threshold->setRange(0, 1);
+    m_threshold->setDecimals(2);
+    m_threshold->setSingleStep(0.05);
+    m_threshold->setValue(kDefaultDiagramThreshold);
+    m_threshold->setAccessibleName("Leave out coefficients below");
+    m_threshold->setToolTip("Pattern coefficients below this in absolute value are not drawn; 0 draws every "
+                            "coefficient other than 0. The tables keep every value.");
+    auto *thresholdLabel = new QLabel("&Leave out coefficients below:", diagram);
+    thresholdLabel->setBuddy(m_threshold);
+    m_diagramCaption = new QLabel(diagram);
+    m_diagramCaption->setObjectName("DiagramCaption");
+    m_diagramCaption->setTextFormat(Qt::PlainText);
+    m_diagramCaption->setWordWrap(true);
+    auto *thresholdRow = new QHBoxLayout;
+    thresholdRow->addWidget(thresholdLabel);
+    thresholdRow->addWidget(m_threshold);
+    thresholdRow->addWidget(m_diagramCaption, 1);
+    diagramLayout->addLayout(thresholdRow);
+    connect(m_threshold, &QDoubleSpinBox::valueChanged, this, &HierarchicalSolutionWnd::showPathDiagram);
+    m_pictures->addTab(diagram, "Path Diagram");
     m_pictures->addTab(m_varianceBars, "Variance");
     auto *pictureButtons = new QHBoxLayout;
     const auto pictureButton = [&](const QString &text, const QString &name, auto action) {
@@ -137,14 +163,16 @@ void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
     const SolutionTables tables = TabulateSolution(input.solution);
     m_variables->setTable(tables.variables);
     m_factors->setTable(tables.factors);
-    showCoefficients(tables.coefficients);
+    showCoefficients(m_coefficients, tables.coefficients);
     QStringList notes;
+    if (input.analysis)
+        notes << QString::fromStdString(analysisNote(input.patternName, *input.analysis));
     for (const std::string &note : tables.notes)
         notes << QString::fromStdString(note);
     m_notes->setText(notes.join('\n'));
     m_notes->setVisible(!notes.isEmpty());
 
-    m_pathDiagram->setPicture(QByteArray::fromStdString(PathDiagramSvg(input.matrices, input.solution)));
+    showPathDiagram();
     m_varianceBars->setPicture(QByteArray::fromStdString(VarianceBarsSvg(input.solution)));
 }
 
@@ -154,35 +182,22 @@ void HierarchicalSolutionWnd::showNoSolution(const QString &reason)
     m_input.reset();
     m_variables->setTable({});
     m_factors->setTable({});
-    showCoefficients({});
+    showCoefficients(m_coefficients, {});
     m_notes->setText("No hierarchical solution: " + reason + ".");
     m_notes->show();
-    m_pathDiagram->setPicture({});
+    showPathDiagram();
     m_varianceBars->setPicture({});
     for (QPushButton *button : m_buttons)
         button->setEnabled(false);
 }
 
-// Each coefficient of the whole solution in a label of its own, with three decimals; its tooltip
-// says what it measures and gives every digit.
-void HierarchicalSolutionWnd::showCoefficients(const std::vector<SolutionCoefficient> &coefficients)
+void HierarchicalSolutionWnd::showPathDiagram()
 {
-    QLayout *layout = m_coefficients->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const SolutionCoefficient &coefficient : coefficients) {
-        const QString name = QString::fromStdString(coefficient.name.name);
-        auto *label = new QLabel(name + "  " + SolutionTableModel::shown(coefficient.value), m_coefficients);
-        label->setTextFormat(Qt::PlainText);
-        label->setAccessibleName(name);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        const QString digits = SolutionTableModel::everyDigit(coefficient.value);
-        label->setToolTip(QString::fromStdString(coefficient.name.meaning)
-                          + (digits.isEmpty() ? QString("\nNot defined: the notes say why.") : "\n" + digits));
-        layout->addWidget(label);
-    }
+    const double threshold = m_threshold->value();
+    m_diagramCaption->setText(QString::fromStdString(pathDiagramThresholdText(threshold)));
+    m_pathDiagram->setPicture(m_input ? QByteArray::fromStdString(PathDiagramSvg(m_input->matrices, m_input->solution,
+                                                                                  threshold))
+                                      : QByteArray());
 }
 
 QString HierarchicalSolutionWnd::tableText() const
@@ -256,5 +271,6 @@ bool HierarchicalSolutionWnd::saveReport(const QString &path)
         return false;
     return saveText(path, QByteArray::fromStdString(FormatReport({m_input->patternName, m_input->patternText,
                                                                   m_input->loadingsName, m_input->loadingsText,
-                                                                  m_input->matrices, m_input->solution})));
+                                                                  m_input->matrices, m_input->solution,
+                                                                  m_input->analysis ? &*m_input->analysis : nullptr})));
 }

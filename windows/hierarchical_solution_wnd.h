@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/analysis/analysis.h"
 #include "calc/solve/influence.h"
 #include "calc/solve/schmid_leiman.h"
 #include "calc/solve/solution_tables.h"
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -18,7 +20,9 @@ class QTableView;
 class SolutionTableModel;
 
 // What the Hierarchical Solution window shows: the solution, and what it was computed from, under
-// the names the user knows the two matrices by (for the report).
+// the names the user knows the two matrices by (for the report). Where the pattern is the rotated
+// pattern of a correlation matrix, the pattern's name and text are the matrix's, and `analysis`
+// says how it was extracted and rotated.
 struct HierarchicalInput {
     InfluenceMatrices matrices;
     SchmidLeimanSolution solution;
@@ -26,12 +30,15 @@ struct HierarchicalInput {
     std::string patternText;
     std::string loadingsName;
     std::string loadingsText;
+    std::optional<FactorAnalysis> analysis{};
 };
 
 // The Schmid-Leiman solution of the calculator's last result: the table of the variables (three
 // decimals shown, every digit copied and saved), the coefficients, the per-factor block, the
 // notes, the path diagram and the variance bars (the report's own SVG, fitted to the pane or
 // zoomed, saved as SVG or PNG), and the buttons that copy the table and save it or the report.
+// The path diagram leaves out the pattern coefficients below a threshold that the user sets
+// beside it, and its caption says which.
 class HierarchicalSolutionWnd : public QWidget {
     Q_OBJECT
 
@@ -55,7 +62,7 @@ public:
 private:
     PictureView *currentPicture() const;
     void savePicture();
-    void showCoefficients(const std::vector<SolutionCoefficient> &coefficients);
+    void showPathDiagram();
     void copyTable();
     void chooseAndSave(const QString &caption, const QString &filter, const QString &suffix,
                        bool (HierarchicalSolutionWnd::*save)(const QString &));
@@ -68,6 +75,8 @@ private:
     QLabel *m_notes = nullptr;
     QTabWidget *m_pictures = nullptr;
     PictureView *m_pathDiagram = nullptr;
+    QDoubleSpinBox *m_threshold = nullptr;
+    QLabel *m_diagramCaption = nullptr;
     PictureView *m_varianceBars = nullptr;
     QList<QPushButton *> m_buttons; // all that act on a solution
 };

@@ -2,6 +2,7 @@
 
 #include "windows/about_wnd.h"
 #include "windows/control_wnd.h"
+#include "windows/correlation_matrix_wnd.h"
 #include "windows/description_wnd.h"
 #include "windows/factor_correlations_wnd.h"
 #include "windows/hierarchical_solution_wnd.h"
@@ -51,6 +52,12 @@ namespace instances {
 ::FactorCorrelationsWnd *FactorCorrelationsWnd()
 {
     static QPointer<::FactorCorrelationsWnd> window;
+    return instance(window);
+}
+
+::CorrelationMatrixWnd *CorrelationMatrixWnd()
+{
+    static QPointer<::CorrelationMatrixWnd> window;
     return instance(window);
 }
 

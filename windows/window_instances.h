@@ -2,6 +2,7 @@
 
 class AboutWnd;
 class ControlWnd;
+class CorrelationMatrixWnd;
 class DescriptionWnd;
 class FactorCorrelationsWnd;
 class HierarchicalSolutionWnd;
@@ -16,6 +17,7 @@ namespace instances {
 ::AboutWnd *AboutWnd();
 ::HierarchicalSolutionWnd *HierarchicalSolutionWnd();
 ::FactorCorrelationsWnd *FactorCorrelationsWnd();
+::CorrelationMatrixWnd *CorrelationMatrixWnd();
 // The Hierarchical Solution window if it is open; nullptr otherwise (it is not built).
 ::HierarchicalSolutionWnd *openHierarchicalSolutionWnd();
 } // namespace instances

@@ -33,6 +33,8 @@ std::string calculatorMessage(const CalculationProblem &problem, CalculatorWordi
                                                     : "No data in " + std::string(kLoadingsCaption) + " field";
     case Mistake::Kind::NoFactorCorrelationsData:
         return "No data in " + std::string(kFactorCorrelationsCaption) + " field";
+    case Mistake::Kind::NoCorrelationsData:
+        return "No data in " + std::string(kCorrelationsCaption) + " field";
     default:
         return problem.mistake.shown();
     }

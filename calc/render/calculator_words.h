@@ -12,6 +12,7 @@
 inline constexpr std::string_view kPatternCaption = "First-Order Pattern Matrix";
 inline constexpr std::string_view kLoadingsCaption = "Second-Order Loadings";
 inline constexpr std::string_view kFactorCorrelationsCaption = "Factor Correlations";
+inline constexpr std::string_view kCorrelationsCaption = "Correlation Matrix";
 
 // The count fields' names, with their ranges: "Number of variables (4-99)".
 std::string variableCountName();

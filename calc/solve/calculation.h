@@ -125,6 +125,16 @@ struct CorrelationsRequest {
     EstimationMethod secondOrderMethod = EstimationMethod::MinimumResidual;
 };
 
+// The rotation's settings that the front ends accept, both ends included.
+struct SettingRange {
+    double least;
+    double most;
+};
+inline constexpr SettingRange kGammaRange{-100, 1};
+inline constexpr SettingRange kEpsilonRange{1e-6, 1};
+inline constexpr SettingRange kPromaxPowerRange{1, 10};
+inline constexpr int kMostStarts = 100000;
+
 struct AnalysisResult {
     FactorAnalysis analysis;
     // Where the factors correlate and one second-order factor fits them: the calculation on the

@@ -4,7 +4,7 @@
 # icewm is used because under it new windows get the focus, activation works as on a desktop,
 # and it delivers Alt+F4 as a close event.
 #
-# Usage: run_e2e.sh PROGRAM WORKED_EXAMPLE_FOLDER
+# Usage: run_e2e.sh PROGRAM WORKED_EXAMPLE_FOLDER [VARNEX_CALC]   (VARNEX_CALC: beside PROGRAM)
 set -u
 
 for tool in Xvfb icewm xdotool xclip xprop xdpyinfo; do
@@ -13,6 +13,8 @@ done
 
 PROGRAM=$(realpath "$1")
 EXAMPLE=$(realpath "$2")
+CALC_PROGRAM=$(realpath "${3:-$(dirname "$PROGRAM")/varnex-calc}")
+CORRELATIONS=$(realpath "$(dirname "$0")/../fixtures/correlations")
 WORK=$(mktemp -d)
 failures=0
 passes=0
@@ -467,6 +469,46 @@ loadings_from_factor_correlations() {
     expect_exit 0
 }
 
+# Thurstone's nine tests from their correlation matrix: the pattern's context menu, the matrix
+# pasted, N and the number of factors typed, Extract and Rotate, Use These, Calculate; the
+# influences are varnex-calc's for the same matrix.
+correlation_matrix() {
+    start_to_calculator || return
+    local c=$CALC
+    wait_out_splash_timer
+    xdotool mousemove --window "$c" ${PMATRIX% *} $((${PMATRIX#* } + MENU_BAR)) click 3; sleep 0.5
+    press Down Return
+    local w; w=$(wait_for_window '^From a Correlation Matrix$' '') || { fail "no window for the correlation matrix"; return; }
+    set_clipboard "$CORRELATIONS/thurstone.txt"; press ctrl+v
+    press alt+o; xdotool type --delay 60 213
+    press alt+f; xdotool type --delay 60 3
+    press alt+e
+    sleep 1
+    if [ -n "${SCREENSHOTS:-}" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        import -window root -crop "${WIDTH}x$((HEIGHT + 24))+${X}+$((Y - 24))" "$SCREENSHOTS/correlation-matrix-window.png"
+    fi
+    # Use These is enabled once the analysis is done, and closes the window.
+    gone() { [ "$(count_named '^From a Correlation Matrix$')" = 0 ]; }
+    for _ in $(seq 20); do gone && break; press alt+u; sleep 0.5; done
+    check "Use These closes the window" gone
+    click_at "$c" $CALCULATE
+    click_at "$c" $SMATRIX
+    press ctrl+a ctrl+c
+    local expected; expected=$("$CALC_PROGRAM" --correlations "$CORRELATIONS/thurstone.txt" --observations 213 --factors 3 2>/dev/null)
+    check "varnex-calc gives the influences" [ -n "$expected" ]
+    check "the analysis gives varnex-calc's influences" [ "$(clipboard)" = "$expected" ]
+    if [ -n "${SCREENSHOTS:-}" ]; then
+        open_hierarchical_solution "$c" || return
+        press alt+l ctrl+a; xdotool type --delay 60 0.3; press Tab
+        sleep 0.5
+        eval "$(xdotool getwindowgeometry --shell "$SOLUTION")"
+        import -window root -crop "${WIDTH}x$((HEIGHT + 24))+${X}+$((Y - 24))" "$SCREENSHOTS/hierarchical-solution-threshold.png"
+    fi
+    press ctrl+q
+    expect_exit 0
+}
+
 closing_calculator_ends_program() {
     start_to_calculator --unknown-option -style windows || return # start arguments change nothing
     local c=$CALC
@@ -505,6 +547,7 @@ run pasted_markup_is_text
 run long_line_is_refused
 run save_asks_before_replacing
 run loadings_from_factor_correlations
+run correlation_matrix
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]

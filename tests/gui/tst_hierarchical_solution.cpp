@@ -7,8 +7,10 @@
 
 #include <QAbstractItemModel>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <sys/stat.h>
 
@@ -41,6 +44,9 @@ private slots:
     void notesAreTextOnePerLine();
     void showsWhatAPersonReads();
     void picturesFitZoomAndSave();
+    void pathDiagramLeavesOutSmallCoefficients_data();
+    void pathDiagramLeavesOutSmallCoefficients();
+    void cutLabelsShowTheirWholeNameAsATooltip();
     void saveDialogAsksAboutTheFileItWrites();
     void escapeAndCtrlWClose_data();
     void escapeAndCtrlWClose();
@@ -51,6 +57,7 @@ private:
     void calculate(const QString &loadings = QString::fromUtf8(kExampleLoadings));
     QAction *solutionEntry();
     HierarchicalSolutionWnd *openSolution();
+    static PictureView *picture(HierarchicalSolutionWnd *window, const QString &name);
 
     ControlWnd *m_calculator = nullptr;
     QPointer<QMenu> m_menu; // a child of the result area, so gone with the calculator
@@ -349,6 +356,79 @@ void TestHierarchicalSolution::picturesFitZoomAndSave()
     QVERIFY(svg.open(QIODevice::ReadOnly) && png.open(QIODevice::ReadOnly));
     QCOMPARE(svg.readAll(), diagram->picture());
     QVERIFY(png.readAll().startsWith("\x89PNG"));
+}
+
+PictureView *TestHierarchicalSolution::picture(HierarchicalSolutionWnd *window, const QString &name)
+{
+    for (PictureView *view : window->findChildren<PictureView *>())
+        if (view->accessibleName() == name)
+            return view;
+    return nullptr;
+}
+
+// The worked example's pattern has 18 coefficients other than 0, the smallest .30, .31 and .31;
+// five more arrows go from g to the first-order factors.
+void TestHierarchicalSolution::pathDiagramLeavesOutSmallCoefficients_data()
+{
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<int>("arrows");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("0") << 0.0 << 23 << "Every coefficient other than 0 is drawn.";
+    QTest::newRow(".20, the default") << 0.2 << 23
+                                      << "Coefficients below 0.2 in absolute value are not drawn; the tables give "
+                                         "every value.";
+    QTest::newRow(".35") << 0.35 << 20
+                         << "Coefficients below 0.35 in absolute value are not drawn; the tables give every value.";
+    QTest::newRow(".50") << 0.5 << 17
+                         << "Coefficients below 0.5 in absolute value are not drawn; the tables give every value.";
+    QTest::newRow("1") << 1.0 << 5
+                       << "Coefficients below 1 in absolute value are not drawn; the tables give every value.";
+}
+
+void TestHierarchicalSolution::pathDiagramLeavesOutSmallCoefficients()
+{
+    QFETCH(double, threshold);
+    QFETCH(int, arrows);
+    QFETCH(QString, caption);
+    calculate();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    auto *box = window->findChild<QDoubleSpinBox *>("ThresholdBox");
+    QCOMPARE(box->value(), 0.2);
+    box->setValue(threshold);
+    const QByteArray svg = picture(window, "Path diagram")->picture();
+    QCOMPARE(int(svg.count("class=\"arrowhead\"")), arrows);
+    QVERIFY(svg.contains(caption.toUtf8()));
+    QCOMPARE(window->findChild<QLabel *>("DiagramCaption")->text(), caption);
+    // The tables keep every value.
+    QCOMPARE(window->findChild<QTableView *>()->model()->index(7, 3).data(Qt::EditRole).toString(), "0.183932052671632");
+}
+
+// A label cut to fit its box in the path diagram shows its whole name as the tooltip.
+void TestHierarchicalSolution::cutLabelsShowTheirWholeNameAsATooltip()
+{
+    const QString name = "Sentence completion, the long form given in 1941";
+    m_calculator->Nvariables()->setText("4");
+    m_calculator->Nfactors()->setText("2");
+    m_calculator->PmatrixFld()->setPlainText("\"" + name + "\",.6,0\nV2,.5,.1\nV3,0,.7\nV4,.1,.6\n");
+    m_calculator->FmatrixFld()->setPlainText(".7\n.6\n");
+    m_calculator->CalculateBtn()->click();
+    HierarchicalSolutionWnd *window = openSolution();
+    QVERIFY(window);
+    QVERIFY(activate(window));
+    PictureView *diagram = picture(window, "Path diagram");
+    QCOMPARE(diagram->titledAreas().size(), 1);
+    const PictureView::TitledArea cut = diagram->titledAreas().front();
+    QCOMPARE(cut.title, name);
+    const QPoint at = diagram->shownAt(cut.area.center()).toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, diagram->widget()->mapToGlobal(at));
+    QApplication::sendEvent(diagram->widget(), &help);
+    QTRY_COMPARE(QToolTip::text(), name);
+    const QPoint outside = diagram->shownAt(cut.area.bottomLeft() + QPointF(-40, 0)).toPoint();
+    QHelpEvent elsewhere(QEvent::ToolTip, outside, diagram->widget()->mapToGlobal(outside));
+    QApplication::sendEvent(diagram->widget(), &elsewhere);
+    QTRY_COMPARE(QToolTip::text(), QString());
 }
 
 // "results" is saved as "results.csv", and the dialog asks before it replaces that file.
