@@ -15,7 +15,8 @@ h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 2em; border-bottom: 
 pre { background: #f6f6f6; padding: .5em; overflow-x: auto; }
 table { border-collapse: collapse; margin: .5em 0; }
 td, th { border: 1px solid #ccc; padding: .2em .5em; text-align: right; font-variant-numeric: tabular-nums; }
-td:first-child, th:first-child, td.text { text-align: left; }
+td:first-child, th:first-child { text-align: left; }
+table.ranking td:nth-child(-n+3) { text-align: left; }
 .inputs { display: flex; gap: 2em; flex-wrap: wrap; }
 .note { color: #6a3d00; }
 caption { text-align: left; font-weight: bold; padding: .3em 0; }
@@ -44,8 +45,6 @@ std::string htmlCell(const SolutionCell &cell)
         return "<td title=\"" + cell.exact() + "\">" + cell.shown() + "</td>";
     case SolutionCell::Kind::Undefined:
         return "<td class=\"undefined\" title=\"not defined: see the notes\"></td>";
-    case SolutionCell::Kind::Text:
-        return "<td class=\"text\">" + escapedMarkup(cell.shown()) + "</td>";
     default:
         return "<td>" + escapedMarkup(cell.shown()) + "</td>";
     }
@@ -246,7 +245,7 @@ std::string FormatAuditReport(const AuditReportInput &input)
     html += htmlNotes(tables.notes);
 
     // The ranking, each convention that reproduces the table within its rounding marked.
-    html += "<h2>The conventions ranked</h2>\n<table>\n<caption>Best first: by the printed cells not reproduced "
+    html += "<h2>The conventions ranked</h2>\n<table class=\"ranking\">\n<caption>Best first: by the printed cells not reproduced "
             "within their rounding, then by the largest difference</caption>\n<tr>";
     for (const SolutionColumn &column : tables.ranking.columns)
         html += "<th title=\"" + escapedMarkup(column.meaning) + "\">" + escapedMarkup(column.name) + "</th>";

@@ -2,6 +2,8 @@
 
 #include "calc/text/matrix_errors.h"
 
+#include <Eigen/Dense>
+
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -53,20 +55,15 @@ inline std::optional<double> constructReplicability(const std::vector<double> &l
 inline std::optional<std::vector<double>> choleskyFactor(const std::vector<double> &matrix, std::size_t n,
                                                          double smallestPivot)
 {
-    std::vector<double> l(n * n, 0.0);
-    for (std::size_t r = 0; r < n; ++r) {
-        for (std::size_t c = 0; c <= r; ++c) {
-            double sum = matrix[r * n + c];
-            for (std::size_t k = 0; k < c; ++k)
-                sum -= l[r * n + k] * l[c * n + k];
-            if (r == c) {
-                if (!(sum > smallestPivot))
-                    return std::nullopt;
-                l[r * n + r] = std::sqrt(sum);
-            } else {
-                l[r * n + c] = sum / l[c * n + c];
-            }
-        }
-    }
+    using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+    const auto size = Eigen::Index(n);
+    const Eigen::LLT<Eigen::MatrixXd> cholesky(Eigen::Map<const RowMajor>(matrix.data(), size, size));
+    if (cholesky.info() != Eigen::Success)
+        return std::nullopt;
+    const Eigen::MatrixXd lower = cholesky.matrixL();
+    if (!lower.allFinite() || !(lower.diagonal().array().square() > smallestPivot).all())
+        return std::nullopt;
+    std::vector<double> l(n * n);
+    Eigen::Map<RowMajor>(l.data(), size, size) = lower;
     return l;
 }

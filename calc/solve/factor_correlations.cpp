@@ -1,5 +1,6 @@
 #include "calc/solve/factor_correlations.h"
 
+#include "calc/analysis/linear_algebra.h"
 #include "calc/solve/arithmetic.h"
 #include "calc/text/matrix_text.h"
 #include "calc/text/number_format.h"
@@ -47,86 +48,32 @@ Mistake noEstimate(std::string message)
     return Mistake{Mistake::Kind::NoEstimate, std::move(message), {}, std::nullopt};
 }
 
-// The eigenvalues and eigenvectors of a symmetric matrix (n by n, row by row) by Jacobi's
-// rotations: values in descending order, each vector a column of `vectors`.
-void symmetricEigen(Vector matrix, std::size_t n, Vector &values, Vector &vectors)
+using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+Eigen::Map<const RowMajor> asMatrix(const Vector &values, std::size_t n)
 {
-    vectors.assign(n * n, 0.0);
-    for (std::size_t i = 0; i < n; ++i)
-        vectors[i * n + i] = 1;
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0;
-        for (std::size_t p = 0; p < n; ++p)
-            for (std::size_t q = p + 1; q < n; ++q)
-                off += matrix[p * n + q] * matrix[p * n + q];
-        if (off < 1e-30)
-            break;
-        for (std::size_t p = 0; p < n; ++p) {
-            for (std::size_t q = p + 1; q < n; ++q) {
-                const double apq = matrix[p * n + q];
-                if (std::abs(apq) < 1e-300)
-                    continue;
-                const double theta = (matrix[q * n + q] - matrix[p * n + p]) / (2 * apq);
-                const double t = (theta >= 0 ? 1 : -1) / (std::abs(theta) + std::sqrt(theta * theta + 1));
-                const double c = 1 / std::sqrt(t * t + 1);
-                const double s = t * c;
-                const auto rotate = [c, s](double &x, double &y) {
-                    const double oldX = x;
-                    x = c * oldX - s * y;
-                    y = s * oldX + c * y;
-                };
-                for (std::size_t k = 0; k < n; ++k)
-                    rotate(matrix[k * n + p], matrix[k * n + q]);
-                for (std::size_t k = 0; k < n; ++k)
-                    rotate(matrix[p * n + k], matrix[q * n + k]);
-                for (std::size_t k = 0; k < n; ++k)
-                    rotate(vectors[k * n + p], vectors[k * n + q]);
-            }
-        }
-    }
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return matrix[a * n + a] > matrix[b * n + b]; });
-    Vector sortedVectors(n * n);
-    values.assign(n, 0.0);
-    for (std::size_t j = 0; j < n; ++j) {
-        values[j] = matrix[order[j] * n + order[j]];
-        for (std::size_t i = 0; i < n; ++i)
-            sortedVectors[i * n + j] = vectors[i * n + order[j]];
-    }
-    vectors = std::move(sortedVectors);
+    return {values.data(), Eigen::Index(n), Eigen::Index(n)};
 }
 
-// x solving a x = b (n by n), by Gaussian elimination with partial pivoting; none when singular.
-std::optional<Vector> solve(Vector a, Vector b)
+// The eigenvalues of a symmetric matrix (n by n, row by row) in descending order, each vector a
+// column of `vectors` (row by row).
+void symmetricEigen(const Vector &matrix, std::size_t n, Vector &values, Vector &vectors)
+{
+    const DecreasingEigen eigen = decreasingEigen(asMatrix(matrix, n));
+    values.assign(eigen.values.data(), eigen.values.data() + n);
+    vectors.resize(n * n);
+    Eigen::Map<RowMajor>(vectors.data(), Eigen::Index(n), Eigen::Index(n)) = eigen.vectors;
+}
+
+// x solving a x = b (n by n); none when a is singular within rounding.
+std::optional<Vector> solve(const Vector &a, const Vector &b)
 {
     const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t pivot = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::abs(a[r * n + c]) > std::abs(a[pivot * n + c]))
-                pivot = r;
-        if (std::abs(a[pivot * n + c]) < 1e-300)
-            return std::nullopt;
-        for (std::size_t k = 0; k < n; ++k)
-            std::swap(a[c * n + k], a[pivot * n + k]);
-        std::swap(b[c], b[pivot]);
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const double factor = a[r * n + c] / a[c * n + c];
-            for (std::size_t k = c; k < n; ++k)
-                a[r * n + k] -= factor * a[c * n + k];
-            b[r] -= factor * b[c];
-        }
-    }
-    Vector x(n);
-    for (std::size_t r = n; r-- > 0;) {
-        double sum = b[r];
-        for (std::size_t k = r + 1; k < n; ++k)
-            sum -= a[r * n + k] * x[k];
-        x[r] = sum / a[r * n + r];
-    }
-    return x;
+    const Eigen::FullPivLU<Eigen::MatrixXd> lu(asMatrix(a, n));
+    if (!lu.isInvertible())
+        return std::nullopt;
+    const Eigen::VectorXd x = lu.solve(Eigen::Map<const Eigen::VectorXd>(b.data(), Eigen::Index(n)));
+    return Vector(x.data(), x.data() + n);
 }
 
 double largestMagnitude(const Vector &v)
@@ -241,34 +188,19 @@ Objective maximumLikelihood(const FactorCorrelations &phi)
         double logDeterminant;
     };
     const auto invert = [n](const Vector &l) -> std::optional<Inverse> {
-        Vector sigma(n * n);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j)
-                sigma[i * n + j] = i == j ? 1 : l[i] * l[j];
-        const auto factor = choleskyFactor(sigma, n, 1e-14);
-        if (!factor)
+        const Eigen::Map<const Eigen::VectorXd> loadings(l.data(), Eigen::Index(n));
+        Eigen::MatrixXd sigma = loadings * loadings.transpose();
+        sigma.diagonal().setOnes();
+        const Eigen::LLT<Eigen::MatrixXd> cholesky(sigma);
+        if (cholesky.info() != Eigen::Success)
             return std::nullopt;
-        const Vector &chol = *factor;
-        double logDeterminant = 0;
-        for (std::size_t r = 0; r < n; ++r)
-            logDeterminant += 2 * std::log(chol[r * n + r]);
+        const Eigen::VectorXd pivots = Eigen::MatrixXd(cholesky.matrixL()).diagonal();
+        if (!pivots.allFinite() || !(pivots.array().square() > 1e-14).all())
+            return std::nullopt;
         Vector inverse(n * n);
-        for (std::size_t col = 0; col < n; ++col) {
-            Vector y(n);
-            for (std::size_t r = 0; r < n; ++r) {
-                double sum = r == col ? 1 : 0;
-                for (std::size_t k = 0; k < r; ++k)
-                    sum -= chol[r * n + k] * y[k];
-                y[r] = sum / chol[r * n + r];
-            }
-            for (std::size_t r = n; r-- > 0;) {
-                double sum = y[r];
-                for (std::size_t k = r + 1; k < n; ++k)
-                    sum -= chol[k * n + r] * inverse[k * n + col];
-                inverse[r * n + col] = sum / chol[r * n + r];
-            }
-        }
-        return Inverse{inverse, logDeterminant};
+        Eigen::Map<RowMajor>(inverse.data(), Eigen::Index(n), Eigen::Index(n)) =
+            cholesky.solve(Eigen::MatrixXd::Identity(Eigen::Index(n), Eigen::Index(n)));
+        return Inverse{inverse, 2 * pivots.array().log().sum()};
     };
     return {[=](const Vector &l) -> std::optional<double> {
                 const auto sigma = invert(l);

@@ -429,6 +429,18 @@ void TestVarnexCalc::auditsAPublishedTable()
     QCOMPARE(blocks[empty + 1], QByteArray("quantity\tpoint\tp2.5\tp97.5"));
     QVERIFY2(blocks[empty + 2].startsWith("omega hierarchical\t0.7"), blocks[empty + 2].constData());
     QVERIFY2(error.contains("varnex-calc: The correlation matrix was redrawn 10 times"), error.constData());
+
+    // The report highlights that one cell, and marks no convention as reproducing the table.
+    const auto [reportStatus, reportOutput, reportError] =
+        run({"--correlations", "harman74.txt", "--factors", "4", "--audit", "paper_altered.txt", "--starts", "2",
+             "--perturb", "0", "--report", "-"},
+            {});
+    QCOMPARE(reportStatus, 0);
+    QCOMPARE(reportOutput.count("<td class=\"differs\""), 1);
+    const qsizetype row = reportOutput.indexOf("<td>WordMeaning</td>");
+    QVERIFY(row > 0 && reportOutput.indexOf("<td class=\"differs\" title=\"reproduced -0.02", row) > row
+            && reportOutput.indexOf("</tr>", row) > reportOutput.indexOf("class=\"differs\"", row));
+    QVERIFY(!reportOutput.contains("<tr class=\"reproduces\">"));
 }
 
 void TestVarnexCalc::analysesACorrelationMatrix()
