@@ -437,9 +437,7 @@ void TestVarnexCalc::auditsAPublishedTable()
             {});
     QCOMPARE(reportStatus, 0);
     QCOMPARE(reportOutput.count("<td class=\"differs\""), 1);
-    const qsizetype row = reportOutput.indexOf("<td>WordMeaning</td>");
-    QVERIFY(row > 0 && reportOutput.indexOf("<td class=\"differs\" title=\"reproduced -0.02", row) > row
-            && reportOutput.indexOf("</tr>", row) > reportOutput.indexOf("class=\"differs\"", row));
+    QVERIFY(reportOutput.contains("<td>WordMeaning</td><td>0.89</td><td class=\"differs\" title=\"reproduced -0.02"));
     QVERIFY(!reportOutput.contains("<tr class=\"reproduces\">"));
 }
 
