@@ -441,6 +441,7 @@ function audit() {
         row.firstChild.append(element('span', ' (reproduces)', { class: 'visually-hidden' }));
       }
     });
+    ranking.querySelector('table').classList.add('ranking');
     const tables = [ranking];
     if (result.pattern)
       tables.push(printedElement('Pattern, as printed (highlighted: not reproduced by the best convention)',

@@ -541,6 +541,14 @@ val estimateLoadings(const val &fieldTexts)
     return result;
 }
 
+// A value with the decimals it was printed with (half a unit of the last is its rounding), "0.10"
+// as "0.10".
+std::string printedValue(double value, double rounding)
+{
+    const double decimals = std::round(-std::log10(2 * rounding));
+    return decimals >= 1 && decimals <= 3 ? formatFixed(value, int(decimals)) : formatMatrixValue(value);
+}
+
 // A published table as printed, each cell with its printed value; those the best convention does
 // not reproduce within their rounding carry what it gives instead.
 val printedObject(const PrintedTable &printed, const std::vector<std::string> &rowNames,
@@ -556,7 +564,7 @@ val printedObject(const PrintedTable &printed, const std::vector<std::string> &r
         cells.call<void>("push", cellObject(SolutionCell::name(phi ? std::to_string(i + 1) : rowNames[std::size_t(i)])));
         for (Eigen::Index j = 0; j < printed.values.cols(); ++j) {
             val cell = val::object();
-            cell.set("shown", formatMatrixValue(printed.values(i, j)));
+            cell.set("shown", printedValue(printed.values(i, j), printed.rounding(i, j)));
             cells.call<void>("push", cell);
         }
         rows.call<void>("push", cells);
