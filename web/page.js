@@ -432,7 +432,9 @@ function audit() {
       return;
     }
     shownResult.hidden = false;
-    byId('audit-verdict').textContent = result.verdict;
+    // The verdict is announced from its own place, once the result it heads is shown.
+    say('', analysisStatus);
+    say(result.verdict, byId('audit-verdict'));
     const ranking = tableElement('The conventions ranked, best first (those that reproduce the table marked)',
                                  result.ranking);
     ranking.querySelectorAll('tbody tr').forEach((row, r) => {
@@ -454,7 +456,6 @@ function audit() {
     byId('audit-tables').replaceChildren(...tables);
     byId('audit-notes').replaceChildren(...notesElements(result.notes));
     auditReport = result.report;
-    say(result.verdict, analysisStatus);
   });
 }
 

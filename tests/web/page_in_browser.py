@@ -194,7 +194,7 @@ def checked_against_paper(browser, calc, work, screenshots):
     browser.evaluate("document.getElementById('analysis-status').textContent = ''")
     browser.click(button_reading(browser, "Check against the paper"))
     browser.wait_until("!document.getElementById('audit-result').hidden"
-                       " && document.getElementById('analysis-status').textContent.startsWith('No convention')",
+                       " && document.getElementById('audit-verdict').textContent.startsWith('No convention')",
                        timeout=240)
     for name, text in texts.items():
         (work / name).write_text(text)
@@ -204,10 +204,10 @@ def checked_against_paper(browser, calc, work, screenshots):
     lines = run.stdout.decode().splitlines()
     check(run.returncode == 0 and lines, f"varnex-calc's audit failed: {run.stderr!r}")
     verdict = lines[-1] if lines else ""
-    said = browser.evaluate("document.getElementById('analysis-status').textContent")
-    check(said == verdict, f"the verdict announced is {said!r}, not varnex-calc's {verdict!r}")
-    shown = browser.evaluate("document.getElementById('audit-verdict').textContent")
-    check(shown == verdict, f"the verdict shown is {shown!r}")
+    said = browser.evaluate("document.getElementById('audit-verdict').textContent")
+    check(said == verdict, f"the verdict is {said!r}, not varnex-calc's {verdict!r}")
+    check(browser.evaluate("document.getElementById('audit-verdict').getAttribute('aria-live')") == "polite",
+          "the verdict is not announced")
     first = browser.evaluate("[...document.querySelector('#audit-tables tbody tr').cells].map(c => c.textContent)")
     check("\t".join(first[:3]) == "\t".join(lines[1].split("\t")[:3]) if len(lines) > 1 else False,
           f"the first convention is {first}, not varnex-calc's {lines[1:2]}")
