@@ -27,6 +27,7 @@ let analysedFrom = null;
 let shown = null; // the inputs of the solution shown, to draw its path diagram again
 let downloads = null; // the report and the CSV table of the solution shown
 let analysis = null; // the analysis shown: its inputs and what the engine gave
+let auditReport = null; // the report of the check against the paper shown
 
 // Says a text in a message or status line. Emptied first, so that the same text said twice is
 // announced twice; a later text (or none) wins over one still waiting for its frame.
@@ -306,28 +307,25 @@ function showSettingsThatApply() {
     box.hidden = !box.dataset.rotations.split(' ').includes(rotation);
 }
 
-// The analysis' inputs as the engine takes them: texts, choices, and the settings as numbers; or
-// the first setting that applies and is out of its control's range.
+// The analysis' inputs as the engine takes them: texts, choices, and the settings as numbers (NaN
+// for none), which the engine checks against their ranges.
 function analysisInputs() {
   const inputs = {};
   for (const control of analysisControls) {
-    if (control.type === 'checkbox') {
+    if (control.type === 'checkbox')
       inputs[control.id] = control.checked;
-    } else if (control.type === 'number') {
-      if (!control.closest('[hidden]') && !holdsNumberInRange(control))
-        return { failure: { message: rangeMessage(control), field: control.id } };
+    else if (control.type === 'number')
       inputs[control.id] = control.valueAsNumber;
-    } else {
+    else
       inputs[control.id] = control.value;
-    }
   }
-  return { inputs };
+  return inputs;
 }
 
 function clearAnalysis() {
   analysis = null;
   byId('analysis-result').hidden = true;
-  byId('analysis').classList.toggle('has-results', !byId('suggestion').hidden);
+  byId('analysis').classList.toggle('has-results', !byId('suggestion').hidden || !byId('audit-result').hidden);
 }
 
 // Runs a computation of the analysis after the line that says it is running has been drawn: a
@@ -335,19 +333,16 @@ function clearAnalysis() {
 function runAnalysis(working, compute) {
   if (!engine)
     return;
-  const { inputs, failure } = analysisInputs();
-  if (failure) {
-    showFailure(failure, analysisMessage);
-    return;
-  }
-  const buttons = [byId('analyse'), byId('suggest')];
+  const inputs = analysisInputs();
+  const buttons = [byId('analyse'), byId('suggest'), byId('audit')];
   buttons.forEach((button) => { button.disabled = true; });
   say('', analysisMessage);
   analysisStatus.textContent = working;
   requestAnimationFrame(() => setTimeout(() => {
     buttons.forEach((button) => { button.disabled = false; });
     compute(inputs);
-    byId('analysis').classList.toggle('has-results', !byId('suggestion').hidden || !byId('analysis-result').hidden);
+    byId('analysis').classList.toggle('has-results',
+                                      ['suggestion', 'analysis-result', 'audit-result'].some((id) => !byId(id).hidden));
   }, 0));
 }
 
@@ -400,6 +395,67 @@ function suggestFactors() {
     byId('suggestions').replaceChildren(...result.suggestions.map((text) => element('li', text)));
     showPicture('scree-plot', result.screePlot);
     say(result.suggestions.join(' '), analysisStatus);
+  });
+}
+
+// The printed table with the cells that the best convention does not reproduce within their
+// rounding marked, what it gives in each one's title.
+function printedElement(caption, table) {
+  const box = tableElement(caption, table);
+  const rows = box.querySelectorAll('tbody tr');
+  table.rows.forEach((row, i) => row.forEach((cell, j) => {
+    if (cell.reproduced !== undefined) {
+      const node = rows[i].children[j];
+      node.classList.add('differs');
+      node.title = `reproduced ${cell.reproduced}`;
+      node.append(element('span', ` (reproduced ${cell.reproduced})`, { class: 'visually-hidden' }));
+    }
+  }));
+  return box;
+}
+
+// "Check against the paper": the audit's starts are its own unless the user set others.
+function audit() {
+  runAnalysis('Checking every convention against the paper…', (inputs) => {
+    const starts = byId('starts');
+    if (starts.value === starts.defaultValue)
+      delete inputs.starts;
+    const redrawings = byId('redrawings');
+    const result = engine.audit({ ...inputs, 'audit-pattern': byId('audit-pattern').value,
+                                  'audit-phi': byId('audit-phi').value, redrawings: redrawings.valueAsNumber });
+    const shownResult = byId('audit-result');
+    if (!result.ok) {
+      shownResult.hidden = true;
+      auditReport = null;
+      say('', analysisStatus);
+      showFailure(result, analysisMessage);
+      return;
+    }
+    shownResult.hidden = false;
+    // The verdict is announced from its own place, once the result it heads is shown.
+    say('', analysisStatus);
+    say(result.verdict, byId('audit-verdict'));
+    const ranking = tableElement('The conventions ranked, best first (those that reproduce the table marked)',
+                                 result.ranking);
+    ranking.querySelectorAll('tbody tr').forEach((row, r) => {
+      if (result.reproduces[r]) {
+        row.classList.add('reproduces');
+        row.firstChild.append(element('span', ' (reproduces)', { class: 'visually-hidden' }));
+      }
+    });
+    ranking.querySelector('table').classList.add('ranking');
+    const tables = [ranking];
+    if (result.pattern)
+      tables.push(printedElement('Pattern, as printed (highlighted: not reproduced by the best convention)',
+                                 result.pattern));
+    if (result.phi)
+      tables.push(printedElement('Factor correlations, as printed', result.phi));
+    if (result.sensitivity.rows.length)
+      tables.push(tableElement('The best convention on the matrix redrawn within its printed rounding',
+                               result.sensitivity));
+    byId('audit-tables').replaceChildren(...tables);
+    byId('audit-notes').replaceChildren(...notesElements(result.notes));
+    auditReport = result.report;
   });
 }
 
@@ -491,6 +547,8 @@ function forgetInputs() {
   clearResult();
   clearAnalysis();
   byId('suggestion').hidden = true;
+  byId('audit-result').hidden = true;
+  auditReport = null;
   byId('analysis').classList.remove('has-results');
   byId('estimate-summary').textContent = '';
   showSettingsThatApply();
@@ -616,6 +674,7 @@ byId('copy').addEventListener('click', copyInfluence);
 byId('estimate').addEventListener('click', estimateLoadings);
 byId('suggest').addEventListener('click', suggestFactors);
 byId('use').addEventListener('click', useAnalysis);
+byId('audit').addEventListener('click', audit);
 byId('forget').addEventListener('click', forgetInputs);
 byId('rotation').addEventListener('change', showSettingsThatApply);
 threshold.addEventListener('change', redrawPathDiagram);
@@ -628,6 +687,10 @@ byId('download-csv').addEventListener('click', () => {
     download(downloads.csv, 'varnex-solution.csv', 'text/csv;charset=utf-8');
 });
 // The rotated pattern and Phi, every digit, as varnex-calc's --pattern-out and --phi-out write them.
+byId('download-audit').addEventListener('click', () => {
+  if (auditReport)
+    download(auditReport, 'varnex-audit.html', 'text/html;charset=utf-8');
+});
 byId('download-pattern').addEventListener('click', () => {
   if (analysis)
     download(analysis.result.patternRows, 'varnex-pattern.txt', 'text/plain;charset=utf-8');
@@ -648,7 +711,11 @@ engineCompiled.then((compiled) => VarnexModule({
   },
 })).then((module) => {
   engine = module;
-  for (const id of ['calculate', 'estimate', 'analyse', 'suggest'])
+  for (const [id, [least, most]] of Object.entries(engine.settingRanges())) {
+    byId(id).min = least;
+    byId(id).max = most;
+  }
+  for (const id of ['calculate', 'estimate', 'analyse', 'suggest', 'audit'])
     byId(id).disabled = false;
   document.documentElement.dataset.ready = 'true';
   performance.mark('varnex-ready'); // for the benchmark of the page's start

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -102,23 +103,52 @@ struct PageFields {
     }
 };
 
+// The labels of the audit's fields, which also name them in messages and the report.
+constexpr std::string_view kPublishedPatternLabel = "Published pattern";
+constexpr std::string_view kPublishedPhiLabel = "Published factor correlations";
+
+// A setting of the analysis outside the range its control takes: the control's id and why.
+struct SettingRefused {
+    std::string field;
+    std::string message;
+};
+
 // The fields of the analysis of a correlation matrix, by the ids the page gives them, with its
-// choices; the settings come as numbers the page has checked against its controls' ranges.
+// choices and its settings as numbers; a setting that applies and lies outside its range (or is
+// no number) is refused, never passed on. The audit's fields come too, where the page sends them.
 struct AnalysisFields {
     std::string correlations;
     std::string observations;
     std::string factors;
+    std::string auditPattern;
+    std::string auditPhi;
     CorrelationsRequest request;
+    std::optional<SettingRefused> refused;
 
-    static AnalysisFields of(const val &fields)
+    // `audit`: the settings of the audit, which tries every rotation itself and makes
+    // kAuditStarts random starts unless the page sends others.
+    static AnalysisFields of(const val &fields, bool audit = false)
     {
         const auto text = [&fields](const char *id) {
             return fields.hasOwnProperty(id) ? fields[id].as<std::string>() : std::string();
         };
-        const auto number = [&fields](const char *id, double otherwise) {
-            return fields.hasOwnProperty(id) && fields[id].isNumber() ? fields[id].as<double>() : otherwise;
+        AnalysisFields read{text("correlations"), text("observations"), text("analysis-factors"),
+                            text("audit-pattern"), text("audit-phi"), {}, {}};
+        // A setting's value, where the page sends one and it lies within [least, most] (a whole
+        // number where `whole`); otherwise the first such setting is refused and `otherwise` kept.
+        const auto number = [&](const char *id, std::string_view label, double otherwise, double least, double most,
+                                bool whole = false) {
+            if (!fields.hasOwnProperty(id) || read.refused)
+                return otherwise;
+            const val given = fields[id];
+            const double value = given.isNumber() ? given.as<double>() : std::nan("");
+            if (std::isfinite(value) && value >= least && value <= most && (!whole || std::floor(value) == value))
+                return value;
+            read.refused = SettingRefused{id, std::string(label) + " must be " + (whole ? "a whole number" : "a number")
+                                                  + " from " + formatMatrixValue(least) + " to "
+                                                  + formatMatrixValue(most) + "."};
+            return otherwise;
         };
-        AnalysisFields read{text("correlations"), text("observations"), text("analysis-factors"), {}};
         CorrelationsRequest &request = read.request;
         const std::string extraction = text("extraction");
         request.extraction = extraction == "ml"    ? ExtractionMethod::MaximumLikelihood
@@ -133,18 +163,22 @@ struct AnalysisFields {
                                            {"none", RotationMethod::None}})
             if (rotation == name)
                 rotate.method = method;
-        rotate.gamma = number("gamma", rotate.gamma);
-        rotate.epsilon = number("epsilon", rotate.epsilon);
-        rotate.promaxPower = number("promax-power", rotate.promaxPower);
+        // Only the settings of the rotation chosen are read, as only they show on the page; the
+        // audit reads none of them.
+        if (!audit && rotate.method == RotationMethod::Oblimin)
+            rotate.gamma = number("gamma", "Gamma", rotate.gamma, kGammaRange.least, kGammaRange.most);
+        if (!audit && rotate.method == RotationMethod::Geomin)
+            rotate.epsilon = number("epsilon", "Epsilon", rotate.epsilon, kEpsilonRange.least, kEpsilonRange.most);
+        if (!audit && rotate.method == RotationMethod::Promax)
+            rotate.promaxPower = number("promax-power", "Power", rotate.promaxPower, kPromaxPowerRange.least,
+                                        kPromaxPowerRange.most);
         rotate.promaxTarget = text("promax-target") == "normalized" ? PromaxTarget::Normalized : PromaxTarget::Raw;
         rotate.kaiser = !fields.hasOwnProperty("kaiser") || fields["kaiser"].as<bool>();
-        // Whole numbers within their controls' ranges; anything else (never sent) keeps the default.
-        const double starts = number("starts", rotate.starts);
-        if (starts >= 0 && starts <= 1e9)
-            rotate.starts = int(starts);
-        const double seed = number("seed", double(rotate.seed));
-        if (seed >= 0 && seed <= 9007199254740991.0)
-            rotate.seed = std::uint64_t(seed);
+        if (audit || rotate.method != RotationMethod::None)
+            rotate.starts = int(number("starts", "Random starts", audit ? kAuditStarts : rotate.starts, 0, kMostStarts,
+                                       true));
+        // The largest whole number a page's number holds exactly.
+        rotate.seed = std::uint64_t(number("seed", "Seed", double(rotate.seed), 0, 9007199254740991.0, true));
         request.secondOrderMethod =
             text("analysis-method") == "ml" ? EstimationMethod::MaximumLikelihood : EstimationMethod::MinimumResidual;
         request.text = read.correlations;
@@ -161,6 +195,10 @@ struct AnalysisFields {
             return {"observations", observations};
         case CalculationInput::FactorCount:
             return {"analysis-factors", factors};
+        case CalculationInput::Pattern:
+            return {"audit-pattern", auditPattern};
+        case CalculationInput::FactorCorrelations:
+            return {"audit-phi", auditPhi};
         default:
             return {"", {}};
         }
@@ -203,6 +241,16 @@ val failure(const CalculationProblem &problem, const PageFields &fields)
 val failure(const CalculationProblem &problem, const AnalysisFields &fields)
 {
     return failure(problem, fields.field(problem.input), problem.mistake.shown());
+}
+
+// A setting refused before anything is computed.
+val failure(const SettingRefused &refused)
+{
+    val result = val::object();
+    result.set("ok", false);
+    result.set("message", refused.message);
+    result.set("field", refused.field);
+    return result;
 }
 
 // A failure that concerns no field.
@@ -328,6 +376,8 @@ val calculate(const val &fieldTexts, const val &estimatedFrom, const val &analys
     const double shownFrom = displayThreshold(threshold);
     if (!analysedFrom.isNull() && !analysedFrom.isUndefined()) {
         const AnalysisFields analysis = AnalysisFields::of(analysedFrom);
+        if (analysis.refused)
+            return failure(*analysis.refused);
         CalculationRequest request = analysis.calculation();
         request.variables = fields.variables;
         request.factors = fields.factors;
@@ -402,6 +452,8 @@ std::string loadingsText(const std::vector<double> &loadings)
 val analyse(const val &fieldTexts)
 {
     const AnalysisFields fields = AnalysisFields::of(fieldTexts);
+    if (fields.refused)
+        return failure(*fields.refused);
     const auto outcome = AnalyseCorrelations(fields.calculation(), fields.request);
     if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
         return failure(*problem, fields);
@@ -452,6 +504,8 @@ val analyse(const val &fieldTexts)
 val suggestFactors(const val &fieldTexts)
 {
     const AnalysisFields fields = AnalysisFields::of(fieldTexts);
+    if (fields.refused)
+        return failure(*fields.refused);
     ParallelSettings parallel;
     parallel.seed = fields.request.rotation.seed;
     const auto outcome = SuggestFactors(fields.calculation(), fields.request, parallel);
@@ -487,6 +541,100 @@ val estimateLoadings(const val &fieldTexts)
     return result;
 }
 
+// A value with the decimals it was printed with (half a unit of the last is its rounding), "0.10"
+// as "0.10".
+std::string printedValue(double value, double rounding)
+{
+    const double decimals = std::round(-std::log10(2 * rounding));
+    return decimals >= 1 && decimals <= 3 ? formatFixed(value, int(decimals)) : formatMatrixValue(value);
+}
+
+// A published table as printed, each cell with its printed value; those the best convention does
+// not reproduce within their rounding carry what it gives instead.
+val printedObject(const PrintedTable &printed, const std::vector<std::string> &rowNames,
+                  const std::vector<DifferingCell> &differing, bool phi)
+{
+    val columns = val::array();
+    columns.call<void>("push", columnObject({phi ? "Factor" : "Variable", ""}));
+    for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
+        columns.call<void>("push", columnObject({std::to_string(j + 1), ""}));
+    val rows = val::array();
+    for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
+        val cells = val::array();
+        cells.call<void>("push", cellObject(SolutionCell::name(phi ? std::to_string(i + 1) : rowNames[std::size_t(i)])));
+        for (Eigen::Index j = 0; j < printed.values.cols(); ++j) {
+            val cell = val::object();
+            cell.set("shown", printedValue(printed.values(i, j), printed.rounding(i, j)));
+            cells.call<void>("push", cell);
+        }
+        rows.call<void>("push", cells);
+    }
+    for (const DifferingCell &cell : differing)
+        if (cell.phi == phi)
+            rows[std::size_t(cell.row)][std::size_t(cell.column + 1)].set("reproduced", formatFixed(cell.reproduced, 4));
+    val object = val::object();
+    object.set("columns", columns);
+    object.set("rows", rows);
+    return object;
+}
+
+// "Check against the paper": every convention of the audit run on the correlation matrix, ranked
+// against the published pattern (and Phi), the best redrawn within the matrix's rounding
+// `redrawings` times; with the report to download.
+val audit(const val &fieldTexts)
+{
+    const AnalysisFields fields = AnalysisFields::of(fieldTexts, true);
+    if (fields.refused)
+        return failure(*fields.refused);
+    const bool redrawn = fieldTexts.hasOwnProperty("redrawings") && fieldTexts["redrawings"].isNumber();
+    const double redrawings = redrawn ? fieldTexts["redrawings"].as<double>() : std::nan("");
+    if (!(redrawings >= 0 && redrawings <= kMostPerturbations && std::floor(redrawings) == redrawings))
+        return failure(SettingRefused{"redrawings", "Redrawings must be a whole number from 0 to "
+                                                        + std::to_string(kMostPerturbations) + "."});
+    CalculationRequest request = fields.calculation();
+    request.names.pattern = kPublishedPatternLabel;
+    request.names.factorCorrelations = kPublishedPhiLabel;
+    const auto outcome =
+        AuditCorrelations(request, fields.request, {fields.auditPattern, fields.auditPhi, int(redrawings)});
+    if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
+        return failure(*problem, fields);
+    const AuditResult &result = std::get<AuditResult>(outcome);
+    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
+    val object = val::object();
+    object.set("ok", true);
+    object.set("verdict", tables.verdict);
+    object.set("ranking", tableObject(tables.ranking));
+    val reproduces = val::array();
+    for (const AuditCandidate &candidate : result.audit.candidates)
+        reproduces.call<void>("push", candidate.reproduces());
+    object.set("reproduces", reproduces);
+    if (!result.audit.candidates.empty()) {
+        const AuditCandidate &best = result.audit.candidates.front();
+        val differing = val::array();
+        for (const DifferingCell &cell : best.beyondRounding) {
+            val place = val::object();
+            place.set("phi", cell.phi);
+            place.set("row", int(cell.row));
+            place.set("column", int(cell.column));
+            place.set("printed", cell.printed);
+            place.set("reproduced", cell.reproduced);
+            differing.call<void>("push", place);
+        }
+        object.set("differing", differing);
+        object.set("pattern", printedObject(result.pattern, result.rowNames, best.beyondRounding, false));
+        if (result.phi)
+            object.set("phi", printedObject(*result.phi, result.rowNames, best.beyondRounding, true));
+    }
+    object.set("sensitivity", tableObject(tables.sensitivity));
+    std::vector<std::string> notes = result.correlations.notes;
+    notes.insert(notes.end(), tables.notes.begin(), tables.notes.end());
+    object.set("notes", stringList(notes));
+    object.set("report", FormatAuditReport({kCorrelationsLabel, fields.correlations, kPublishedPatternLabel,
+                                            fields.auditPattern, fields.auditPhi.empty() ? "" : kPublishedPhiLabel,
+                                            fields.auditPhi, result}));
+    return object;
+}
+
 // Why a matrix field refuses a paste or a drop of `text`, or the empty text where it takes it.
 std::string insertionRefused(const std::string &text)
 {
@@ -505,6 +653,22 @@ EMSCRIPTEN_BINDINGS(varnex)
     emscripten::function("analyse", +[](const val &fields) { return guarded([&] { return analyse(fields); }); });
     emscripten::function("suggestFactors",
                          +[](const val &fields) { return guarded([&] { return suggestFactors(fields); }); });
+    emscripten::function("audit", +[](const val &fields) { return guarded([&] { return audit(fields); }); });
     emscripten::function("insertionRefused", &insertionRefused);
     emscripten::constant("maxInsertedCharacters", double(kMaxInsertedCharacters));
+    // The ranges of the settings' controls, for their spin buttons; the engine refuses what lies outside.
+    emscripten::function("settingRanges", +[] {
+        val ranges = val::object();
+        for (const auto &[id, range] : {std::pair{"gamma", kGammaRange},
+                                        {"epsilon", kEpsilonRange},
+                                        {"promax-power", kPromaxPowerRange},
+                                        {"starts", SettingRange{0, kMostStarts}},
+                                        {"redrawings", SettingRange{0, kMostPerturbations}}}) {
+            val pair = val::array();
+            pair.call<void>("push", range.least);
+            pair.call<void>("push", range.most);
+            ranges.set(id, pair);
+        }
+        return ranges;
+    });
 }

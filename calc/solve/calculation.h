@@ -134,6 +134,7 @@ inline constexpr SettingRange kGammaRange{-100, 1};
 inline constexpr SettingRange kEpsilonRange{1e-6, 1};
 inline constexpr SettingRange kPromaxPowerRange{1, 10};
 inline constexpr int kMostStarts = 100000;
+inline constexpr int kMostPerturbations = 100000; // an audit's redrawings
 
 struct AnalysisResult {
     FactorAnalysis analysis;

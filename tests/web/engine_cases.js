@@ -150,6 +150,106 @@ const analysisRefusals = [
     calc: ['--factors', '3'] },
 ];
 
+// Settings outside their controls' ranges, refused by the engine in the field that holds them.
+analysisRefusals.push(
+  { name: 'gamma above 1', factors: '3', set: { gamma: 5 }, field: 'gamma', message: 'Gamma must be a number from -100 to 1.' },
+  { name: 'epsilon 0', factors: '3', set: { rotation: 'geomin', epsilon: 0 }, field: 'epsilon',
+    message: 'Epsilon must be a number from 0.000001 to 1.' },
+  { name: 'power 11', factors: '3', set: { rotation: 'promax', 'promax-power': 11 }, field: 'promax-power',
+    message: 'Power must be a number from 1 to 10.' },
+  { name: 'too many starts', factors: '3', set: { starts: 1e9 }, field: 'starts',
+    message: 'Random starts must be a whole number from 0 to 100000.' },
+  { name: 'no number of starts', factors: '3', set: { starts: NaN }, field: 'starts',
+    message: 'Random starts must be a whole number from 0 to 100000.' });
+
+// "Check against the paper" against varnex-calc --audit with the same starts (the audit's own where
+// the page sends none): the ranking's first rows, their settings and counts to the letter, their
+// differences to 1e-9, and the verdict.
+const audits = [
+  { name: 'Harman, published promax with a cell altered, and Phi', file: 'harman74.txt', factors: '4',
+    pattern: 'harman74.4.pa-promax.d2.altered.pattern.txt', phi: 'harman74.4.pa-promax.d2.phi.txt' },
+  { name: 'Harman, published oblimin to three decimals, reproduced, 10 starts', file: 'harman74.txt', factors: '4',
+    pattern: 'harman74.4.minres-oblimin.d3.pattern.txt', phi: 'harman74.4.minres-oblimin.d3.phi.txt',
+    set: { starts: 10 }, options: ['--starts', '10'] },
+  { name: 'Holzinger, published promax without Phi', file: 'holzinger.txt', factors: '4',
+    pattern: 'holzinger.4.ml-promax.d3.pattern.txt' },
+];
+const auditRefusals = [
+  { name: 'published pattern a row short', pattern: (text) => text.trim().split('\n').slice(0, -1).join('\n'),
+    field: 'audit-pattern' },
+  { name: 'published factor correlations not square', phi: '1\n.5 1\n', field: 'audit-phi' },
+  { name: 'redrawings -1', set: { redrawings: -1 }, field: 'redrawings',
+    message: 'Redrawings must be a whole number from 0 to 100000.' },
+];
+
+function checkAudits(engine) {
+  const correlationsFolder = path.join(fixtures, 'correlations');
+  const published = path.join(correlationsFolder, 'audit');
+  const auditDefaults = { ...analysisDefaults, redrawings: 0 };
+  delete auditDefaults.starts;
+  const runCalc = (correlations, pattern, phi, options) => {
+    fs.writeFileSync(path.join(work, 'Correlation matrix'), correlations);
+    fs.writeFileSync(path.join(work, 'Published pattern'), pattern);
+    fs.writeFileSync(path.join(work, 'Published factor correlations'), phi);
+    return spawnSync(calc, ['--correlations', 'Correlation matrix', '--factors', '4', '--audit', 'Published pattern',
+                            ...(phi ? ['--audit-phi', 'Published factor correlations'] : []), '--perturb', '0',
+                            ...options], { cwd: work, encoding: 'utf8' });
+  };
+  for (const testCase of audits) {
+    const correlations = read(correlationsFolder, testCase.file);
+    const pattern = read(published, testCase.pattern);
+    const phi = testCase.phi ? read(published, testCase.phi) : '';
+    const result = engine.audit({ ...auditDefaults, ...testCase.set, correlations, 'analysis-factors': testCase.factors,
+                                  'audit-pattern': pattern, 'audit-phi': phi });
+    const run = runCalc(correlations, pattern, phi, testCase.options ?? []);
+    expectEqual(testCase, 'accepted', result.ok, run.status === 0);
+    if (!result.ok)
+      continue;
+    const lines = run.stdout.trim().split('\n');
+    // Conventions that reach the same minimum (minres and principal axes often do) tie to the last
+    // digits, where WebAssembly and x86 round apart: the first rows are compared as a set, up to a
+    // row that stands apart from the next.
+    const calcRows = lines.slice(1, -1).map((line) => line.split('\t'));
+    let first = 3;
+    while (first < calcRows.length && Math.abs(Number(calcRows[first - 1][4]) - Number(calcRows[first][4])) <= 1e-9)
+      ++first;
+    // The verdict names the best, where one convention is.
+    if (Math.abs(Number(calcRows[0][4]) - Number(calcRows[1][4])) > 1e-9)
+      expectEqual(testCase, 'the verdict', result.verdict, lines.at(-1));
+    const words = (row) => [0, 1, 2, 3, 6].map((j) => row[j]).join('\t');
+    const pageRows = result.ranking.rows.slice(0, first).map((cells, r) => ({
+      words: words(cells.map((cell) => cell.shown)), differences: [Number(cells[4].full), Number(cells[5].full)],
+      reproduces: result.reproduces[r] }));
+    const expectedRows = calcRows.slice(0, first).map((row) => ({
+      words: words(row), differences: [Number(row[4]), Number(row[5])], reproduces: row[6] === '0' }));
+    const byWords = (a, b) => a.words.localeCompare(b.words);
+    pageRows.sort(byWords);
+    expectedRows.sort(byWords);
+    expectEqual(testCase, `the first ${first} conventions`, pageRows.map((row) => row.words).join('\n'),
+                expectedRows.map((row) => row.words).join('\n'));
+    pageRows.forEach((row, r) => {
+      const expected = expectedRows[r];
+      expectEqual(testCase, `${row.words}: the differences (to 1e-9)`,
+                  row.differences.every((value, j) => Math.abs(value - expected?.differences[j]) <= 1e-9), true);
+      expectEqual(testCase, `${row.words}: marked as reproducing`, row.reproduces, expected?.reproduces);
+    });
+  }
+  const harman = audits[0];
+  for (const testCase of auditRefusals) {
+    const correlations = read(correlationsFolder, harman.file);
+    const pattern = read(published, harman.pattern);
+    const fields = { ...auditDefaults, ...testCase.set, correlations, 'analysis-factors': harman.factors,
+                     'audit-pattern': testCase.pattern ? testCase.pattern(pattern) : pattern, 'audit-phi': testCase.phi ?? '' };
+    const result = engine.audit(fields);
+    expectEqual(testCase, 'refused', result.ok, false);
+    expectEqual(testCase, 'the field at fault', result.field, testCase.field);
+    const expected = testCase.message
+      ?? runCalc(correlations, fields['audit-pattern'], fields['audit-phi'], []).stderr.trim().replace(/^varnex-calc: /, '');
+    expectEqual(testCase, 'the message', result.message, expected);
+  }
+  return audits.length + auditRefusals.length;
+}
+
 function matrixNumbers(text) {
   return text.split('\n').filter(Boolean).map((line) => line.split('\t').map(Number));
 }
@@ -243,7 +343,7 @@ function check(engine) {
     if (testCase.message)
       expectEqual(testCase, 'the message', page.message, testCase.message);
   }
-  const analysed = checkAnalyses(engine);
+  const analysed = checkAnalyses(engine) + checkAudits(engine);
   console.log(`${cases.length + agreement.length + analysed - failed} passed, ${failed} failed`);
   return failed ? 1 : 0;
 }

@@ -173,6 +173,89 @@ def from_correlations(browser, calc, work, correlations):
     check(browser.evaluate("document.activeElement.id") == ids["Number of factors"], "the count of factors has no focus")
 
 
+def checked_against_paper(browser, calc, work, screenshots):
+    """Harman's 24 tests, four factors, against a published promax pattern with one cell altered
+    and its Phi, through the labelled controls: the verdict announced is varnex-calc's with the
+    same starts, the ranking's first row marked only where it reproduces the table, and the one
+    cell no convention reproduces (WordMeaning, column 2) highlighted with what it gives. Settings
+    out of their ranges are refused in their own fields."""
+    fixtures = Path(__file__).resolve().parent.parent / "fixtures" / "correlations"
+    audit = fixtures / "audit"
+    texts = {"Correlation matrix": (fixtures / "harman74.txt").read_text(),
+             "Published pattern": (audit / "harman74.4.pa-promax.d2.altered.pattern.txt").read_text(),
+             "Published factor correlations": (audit / "harman74.4.pa-promax.d2.phi.txt").read_text()}
+    ids = {label: control_labelled(browser, label) for label in (*texts, "Number of factors", "Redrawings", "Rotation")}
+    check(all(ids.values()), f"a control of the check against the paper is missing: {ids}")
+    for label, text in texts.items():
+        replace_text(browser, ids[label], text)
+    for label, typed in (("Number of factors", "4"), ("Redrawings", "10")):
+        replace_text(browser, ids[label], typed)
+    check(value(browser, ids["Redrawings"]) == "10", f"Redrawings holds {value(browser, ids['Redrawings'])!r}")
+    browser.evaluate("document.getElementById('analysis-status').textContent = ''")
+    browser.click(button_reading(browser, "Check against the paper"))
+    browser.wait_until("!document.getElementById('audit-result').hidden"
+                       " && document.getElementById('audit-verdict').textContent.startsWith('No convention')",
+                       timeout=240)
+    for name, text in texts.items():
+        (work / name).write_text(text)
+    run = subprocess.run([calc, "--correlations", "Correlation matrix", "--factors", "4", "--audit", "Published pattern",
+                          "--audit-phi", "Published factor correlations", "--perturb", "0"],
+                         cwd=work, capture_output=True)
+    lines = run.stdout.decode().splitlines()
+    check(run.returncode == 0 and lines, f"varnex-calc's audit failed: {run.stderr!r}")
+    verdict = lines[-1] if lines else ""
+    said = browser.evaluate("document.getElementById('audit-verdict').textContent")
+    check(said == verdict, f"the verdict is {said!r}, not varnex-calc's {verdict!r}")
+    check(browser.evaluate("document.getElementById('audit-verdict').getAttribute('aria-live')") == "polite",
+          "the verdict is not announced")
+    first = browser.evaluate("[...document.querySelector('#audit-tables tbody tr').cells].map(c => c.textContent)")
+    check("\t".join(first[:3]) == "\t".join(lines[1].split("\t")[:3]) if len(lines) > 1 else False,
+          f"the first convention is {first}, not varnex-calc's {lines[1:2]}")
+    marked = browser.evaluate("document.querySelectorAll('#audit-tables tr.reproduces').length")
+    check(marked == 0, f"{marked} conventions are marked as reproducing a table with a cell none reproduces")
+    highlighted = browser.evaluate("[...document.querySelectorAll('#audit-tables td.differs')].map(c =>"
+                                   " [c.closest('table').caption.textContent.split(',')[0],"
+                                   " c.parentElement.cells[0].textContent, c.cellIndex, c.title])")
+    check(len(highlighted) == 1 and highlighted[0][:3] == ["Pattern", "WordMeaning", 2]
+          and highlighted[0][3].startswith("reproduced -0.02"),
+          f"the highlighted cells are {highlighted}, not WordMeaning's in column 2")
+    redrawn = browser.evaluate("[...document.querySelectorAll('#audit-tables caption')].map(c => c.textContent)")
+    check(any(caption.startswith("The best convention on the matrix redrawn") for caption in redrawn),
+          f"no table of the redrawing among {redrawn}")
+    report = download(browser, work, button_reading(browser, "Download the report")).decode()
+    check(verdict and verdict in report.replace("&#39;", "'"), "the downloaded report does not give the verdict")
+
+    if screenshots:
+        for width in (1280, 390):
+            browser.send("Emulation.setDeviceMetricsOverride", width=width, height=900, deviceScaleFactor=1,
+                         mobile=width < 400)
+            box = browser.evaluate("(() => { const r = document.getElementById('audit-inputs').getBoundingClientRect();"
+                                   " const end = document.getElementById('audit-result').getBoundingClientRect();"
+                                   " return [r.top + scrollY, end.bottom + scrollY]; })()")
+            shot = browser.send("Page.captureScreenshot", format="png", captureBeyondViewport=True,
+                                clip={"x": 0, "y": box[0] - 8, "width": width, "height": box[1] - box[0] + 16, "scale": 1})
+            (screenshots / f"page_audit_{width}.png").write_bytes(base64.b64decode(shot["data"]))
+        browser.send("Emulation.clearDeviceMetricsOverride")
+
+    # Settings out of their ranges: refused in the engine's words, the field focused.
+    browser.evaluate(f"(() => {{ const c = document.getElementById({json.dumps(ids['Rotation'])}); c.value = 'oblimin';"
+                     " c.dispatchEvent(new Event('change', {bubbles: true})); })()")
+    for label, typed, button, expected in (
+            ("Gamma", "5", "Extract and rotate", "Gamma must be a number from -100 to 1."),
+            ("Random starts", "1000000", "Check against the paper",
+             "Random starts must be a whole number from 0 to 100000.")):
+        control = control_labelled(browser, label)
+        saved = value(browser, control)
+        replace_text(browser, control, typed)
+        browser.evaluate("document.getElementById('analysis-message').textContent = ''")
+        browser.click(button_reading(browser, button))
+        browser.wait_until("document.getElementById('analysis-message').textContent !== ''", timeout=60)
+        shown = browser.evaluate("document.getElementById('analysis-message').textContent")
+        check(shown == expected, f"{label} {typed}: the message is {shown!r}, not {expected!r}")
+        check(browser.evaluate("document.activeElement.id") == control, f"{label} {typed}: the field has no focus")
+        replace_text(browser, control, saved)
+
+
 def help_shown(browser):
     """The help, opened by its summary, says every word of the window's help, in its order (a line
     of stars is a rule)."""
@@ -225,7 +308,8 @@ def reload(browser):
 def kept_and_files(browser, work):
     """What was entered comes back when the page opens again, until "Forget my inputs"; an empty
     field says what to paste; a file dropped on a field, or opened into it, fills it."""
-    kept_ids = ("variables", "factors", "pattern", "loadings", "correlations", "analysis-factors", "rotation")
+    kept_ids = ("variables", "factors", "pattern", "loadings", "correlations", "analysis-factors", "rotation",
+                "audit-pattern", "audit-phi")
     before = {element_id: value(browser, element_id) for element_id in kept_ids}
     check(all(before.values()), f"a field is empty before the reload: {before}")
     reload(browser)
@@ -411,6 +495,7 @@ def run():
 
         from_correlations(browser, calc, work, (Path(__file__).resolve().parent.parent / "fixtures" / "correlations"
                                                 / "thurstone.txt").read_text())
+        checked_against_paper(browser, calc, work, arguments.screenshots)
 
         if arguments.screenshots:
             screenshot(browser, arguments.screenshots / "page-light.png", dark=False)
