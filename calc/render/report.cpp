@@ -5,6 +5,8 @@
 #include "calc/solve/solution_tables.h"
 #include "calc/text/number_format.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -222,7 +224,9 @@ std::string htmlPrinted(const PrintedTable &printed, const std::vector<std::stri
                                               [&](const DifferingCell &cell) {
                                                   return cell.phi == phi && cell.row == i && cell.column == j;
                                               });
-            const std::string shown = formatMatrixValue(printed.values(i, j));
+            // With the digits it was printed with: half a unit of the last is its rounding.
+            const int decimals = std::max(0, int(std::lround(-std::log10(2 * printed.rounding(i, j)))));
+            const std::string shown = formatFixed(printed.values(i, j), decimals);
             if (differs == best.beyondRounding.end())
                 html += "<td>" + shown + "</td>";
             else
