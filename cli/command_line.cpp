@@ -324,7 +324,6 @@ Options parseArguments(int argc, char **argv)
             throw UsageError{"only one of the correlations and the tables can come from standard input"};
     }
     if (has("perturb")) {
-        constexpr std::int64_t kMostPerturbations = 100000;
         const auto count = wholeNumber<std::int64_t>("perturb", perturb);
         if (count > kMostPerturbations)
             throw UsageError{"option '--perturb' takes at most " + std::to_string(kMostPerturbations)
