@@ -35,6 +35,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -119,7 +120,8 @@ MatrixField *createTableField(QWidget *parent, const char *name, std::string_vie
     return field;
 }
 
-// A printed table as the window shows it, its rows named by `rowNames` (Phi's by the factors).
+// A printed table as the window shows it, its rows named by `rowNames` (Phi's by their printed
+// labels, or the factors' numbers).
 SolutionTable printedTable(const PrintedTable &printed, const std::vector<std::string> &rowNames, bool phi)
 {
     SolutionTable table;
@@ -127,7 +129,11 @@ SolutionTable printedTable(const PrintedTable &printed, const std::vector<std::s
     for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
         table.columns.push_back({"F" + std::to_string(j + 1), "As printed."});
     for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
-        table.rows.push_back({SolutionCell::name(phi ? "F" + std::to_string(i + 1) : rowNames[std::size_t(i)])});
+        const auto row = std::size_t(i);
+        const bool labelled = row < printed.labels.size() && !printed.labels[row].empty();
+        table.rows.push_back({SolutionCell::name(!phi ? rowNames[row]
+                                                 : labelled ? printed.labels[row]
+                                                            : "F" + std::to_string(i + 1))});
         for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
             table.rows.back().push_back(SolutionCell::value(printed.values(i, j)));
     }
@@ -346,7 +352,8 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     m_sensitivityView = createSolutionTable(auditResults, m_sensitivity, "Within the matrix's rounding");
     m_auditNotes = createTextLabel(auditResults, "AuditNotes");
     auto *printed = new QHBoxLayout;
-    printed->addWidget(createSolutionTable(auditResults, m_printedPattern, "Published pattern"), 3);
+    m_printedPatternView = createSolutionTable(auditResults, m_printedPattern, "Published pattern");
+    printed->addWidget(m_printedPatternView, 3);
     printed->addWidget(m_printedPhiView, 2);
     auto *auditResultsLayout = new QVBoxLayout(auditResults);
     auditResultsLayout->setContentsMargins(0, 0, 0, 0);
@@ -641,12 +648,20 @@ void CorrelationMatrixWnd::showAudit(std::variant<CalculationProblem, AuditShown
     m_printedPattern->setTable(printedTable(result.pattern, result.rowNames, false));
     m_printedPhi->setTable(result.phi ? printedTable(*result.phi, result.rowNames, true) : SolutionTable{});
     m_printedPhiView->setVisible(result.phi.has_value());
-    if (!result.audit.candidates.empty())
-        for (const DifferingCell &cell : result.audit.candidates.front().beyondRounding)
+    if (!result.audit.candidates.empty()) {
+        const std::vector<DifferingCell> &differing = result.audit.candidates.front().beyondRounding;
+        for (const DifferingCell &cell : differing)
             (cell.phi ? m_printedPhi : m_printedPattern)
                 ->markCell(int(cell.row), int(cell.column) + 1, kDiffersColour,
                            QString("The best convention gives %1.")
                                .arg(QString::fromStdString(formatFixed(cell.reproduced, 4))));
+        // The first cell not reproduced in view, however long the pattern.
+        const auto first = std::find_if(differing.begin(), differing.end(), [](const DifferingCell &cell) {
+            return !cell.phi;
+        });
+        if (first != differing.end())
+            m_printedPatternView->scrollTo(m_printedPattern->index(int(first->row), int(first->column) + 1));
+    }
     m_sensitivity->setTable(tables.sensitivity);
     m_sensitivityView->setVisible(!tables.sensitivity.rows.empty());
     m_auditNotes->setText(joinedLines(tables.notes));

@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
 class SolutionTableModel;
 
 // What Use These hands to the calculator, as numbers: the rotated pattern with the variables'
@@ -135,6 +136,7 @@ private:
     QLabel *m_verdict = nullptr;
     SolutionTableModel *m_ranking = nullptr;
     SolutionTableModel *m_printedPattern = nullptr;
+    QTableView *m_printedPatternView = nullptr;
     SolutionTableModel *m_printedPhi = nullptr;
     QWidget *m_printedPhiView = nullptr;
     SolutionTableModel *m_sensitivity = nullptr;
