@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <utility>
@@ -612,7 +614,24 @@ void TestCorrelationMatrixWnd::checksAgainstThePaperAsVarnexCalc()
         const QString tooltip = cell.data(Qt::ToolTipRole).toString();
         QVERIFY2(tooltip.startsWith(tooltipStart), qPrintable(tooltip));
     }
-    QVERIFY(window->findChild<QPushButton *>("SaveAuditBtn")->isEnabled());
+
+    // The report, saved as a person saves it: the same verdict and cells, the tables named by their fields.
+    QTemporaryDir folder;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->setDirectory(folder.path());
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText("audit");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    answer.start(20);
+    window->findChild<QPushButton *>("SaveAuditBtn")->click();
+    answer.stop();
+    const QString report = fileText(folder.filePath("audit.html"));
+    QVERIFY2(report.contains("<p>" + verdict + "</p>"), qPrintable(report.left(2000)));
+    QCOMPARE(report.count("<td class=\"differs\""), differing.size());
+    QVERIFY(report.contains("<h3>Published pattern</h3>") && report.contains("<h3>Published factor correlations</h3>"));
 }
 
 void TestCorrelationMatrixWnd::refusesBadPublishedTables_data()
