@@ -230,7 +230,7 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     connect(m_extract, &QPushButton::clicked, this, &CorrelationMatrixWnd::extractAndRotate);
     for (QLineEdit *count : {m_observations, m_factors})
         connect(count, &QLineEdit::returnPressed, m_extract, &QPushButton::click);
-    auto *check = new QPushButton("Check Against the &Paper\u2026", inputs);
+    auto *check = new QPushButton("C&heck Against the Paper\u2026", inputs);
     check->setObjectName("CheckPaperBtn");
     check->setToolTip("Which of the common programs' conventions reproduces a published pattern (and Phi) "
                       "from this matrix.");
@@ -301,9 +301,9 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     auto *auditInputs = new QWidget(m_auditTab);
     m_publishedPattern = createTableField(auditInputs, "PublishedPatternFld", kPublishedPatternCaption);
     m_publishedPhi = createTableField(auditInputs, "PublishedPhiFld", kPublishedPhiCaption);
-    auto *patternHeading = new QLabel("Published p&attern (as printed, with or without the names):", auditInputs);
+    auto *patternHeading = new QLabel("Pu&blished pattern (as printed, with or without the names):", auditInputs);
     patternHeading->setBuddy(m_publishedPattern);
-    auto *phiHeading = new QLabel("Published factor c&orrelations (optional):", auditInputs);
+    auto *phiHeading = new QLabel("Published factor correlat&ions (optional):", auditInputs);
     phiHeading->setBuddy(m_publishedPhi);
     m_redrawings = new QSpinBox(auditInputs);
     m_redrawings->setObjectName("RedrawingsBox");
@@ -311,12 +311,12 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     m_redrawings->setValue(AuditRequest{}.perturbations);
     m_redrawings->setToolTip("How many times the matrix is redrawn within its printed rounding for the "
                              "intervals of the best convention's results; 0 for none.");
-    auto *redrawingsLabel = new QLabel("Redra&wings:", auditInputs);
+    auto *redrawingsLabel = new QLabel("Redrawi&ngs:", auditInputs);
     redrawingsLabel->setBuddy(m_redrawings);
     m_runAudit = new QPushButton("Chec&k", auditInputs);
     m_runAudit->setObjectName("RunAuditBtn");
     connect(m_runAudit, &QPushButton::clicked, this, &CorrelationMatrixWnd::checkAgainstThePaper);
-    m_saveAudit = new QPushButton("Save Re&port\u2026", auditInputs);
+    m_saveAudit = new QPushButton("Sa&ve Report\u2026", auditInputs);
     m_saveAudit->setObjectName("SaveAuditBtn");
     m_saveAudit->setEnabled(false);
     connect(m_saveAudit, &QPushButton::clicked, this, &CorrelationMatrixWnd::saveAuditReport);
