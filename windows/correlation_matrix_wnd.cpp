@@ -2,11 +2,14 @@
 
 #include "calc/render/calculator_words.h"
 #include "calc/render/diagrams.h"
+#include "calc/render/report.h"
 #include "calc/solve/analysis_tables.h"
+#include "calc/text/number_format.h"
 #include "windows/failure_report.h"
 #include "windows/matrix_field.h"
 #include "windows/message_box.h"
 #include "windows/picture_view.h"
+#include "windows/save_file.h"
 #include "windows/solution_table_model.h"
 #include "windows/solution_views.h"
 #include "windows/window_instances.h"
@@ -14,8 +17,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +35,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -94,6 +100,46 @@ QString joinedLines(const std::vector<std::string> &lines)
     return joined.join('\n');
 }
 
+// The audit's fields name the published tables in its messages and its report.
+constexpr std::string_view kPublishedPatternCaption = "Published pattern";
+constexpr std::string_view kPublishedPhiCaption = "Published factor correlations";
+
+// The marks of the audit: a convention that reproduces the table, a printed cell that the best
+// one does not.
+const QColor kReproducesColour(0xd4, 0xf0, 0xd4);
+const QColor kDiffersColour(0xf8, 0xd0, 0xc8);
+
+MatrixField *createTableField(QWidget *parent, const char *name, std::string_view caption)
+{
+    auto *field = new MatrixField(parent);
+    field->setObjectName(name);
+    field->setAccessibleName(words(caption));
+    field->setLineWrapMode(QPlainTextEdit::NoWrap); // a matrix row stays on one line
+    // A matrix as statistics programs print it, aligned with spaces, keeps its columns.
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return field;
+}
+
+// A printed table as the window shows it, its rows named by `rowNames` (Phi's by their printed
+// labels, or the factors' numbers).
+SolutionTable printedTable(const PrintedTable &printed, const std::vector<std::string> &rowNames, bool phi)
+{
+    SolutionTable table;
+    table.columns.push_back({phi ? "Factor" : "Variable", {}});
+    for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
+        table.columns.push_back({"F" + std::to_string(j + 1), "As printed."});
+    for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
+        const auto row = std::size_t(i);
+        const bool labelled = row < printed.labels.size() && !printed.labels[row].empty();
+        table.rows.push_back({SolutionCell::name(!phi ? rowNames[row]
+                                                 : labelled ? printed.labels[row]
+                                                            : "F" + std::to_string(i + 1))});
+        for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
+            table.rows.back().push_back(SolutionCell::value(printed.values(i, j)));
+    }
+    return table;
+}
+
 } // namespace
 
 CorrelationMatrixWnd::CorrelationMatrixWnd()
@@ -108,12 +154,7 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
                                "names):",
                                inputs);
     heading->setWordWrap(true);
-    m_correlations = new MatrixField(inputs);
-    m_correlations->setObjectName("CorrelationsFld");
-    m_correlations->setAccessibleName(words(kCorrelationsCaption));
-    m_correlations->setLineWrapMode(QPlainTextEdit::NoWrap); // a matrix row stays on one line
-    // A matrix as statistics programs print it, aligned with spaces, keeps its columns.
-    m_correlations->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_correlations = createTableField(inputs, "CorrelationsFld", kCorrelationsCaption);
     heading->setBuddy(m_correlations);
 
     m_observations = new QLineEdit(inputs);
@@ -189,8 +230,13 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     connect(m_extract, &QPushButton::clicked, this, &CorrelationMatrixWnd::extractAndRotate);
     for (QLineEdit *count : {m_observations, m_factors})
         connect(count, &QLineEdit::returnPressed, m_extract, &QPushButton::click);
+    auto *check = new QPushButton("C&heck Against the Paper\u2026", inputs);
+    check->setObjectName("CheckPaperBtn");
+    check->setToolTip("Which of the common programs' conventions reproduces a published pattern (and Phi) "
+                      "from this matrix.");
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_suggest);
+    buttons->addWidget(check);
     buttons->addStretch();
     buttons->addWidget(m_extract);
 
@@ -251,6 +297,83 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     factorCountLayout->addWidget(m_screePlot, 1);
     m_results->addTab(factorCount, "Number of Factors");
 
+    m_auditTab = new QWidget(m_results);
+    auto *auditInputs = new QWidget(m_auditTab);
+    m_publishedPattern = createTableField(auditInputs, "PublishedPatternFld", kPublishedPatternCaption);
+    m_publishedPhi = createTableField(auditInputs, "PublishedPhiFld", kPublishedPhiCaption);
+    auto *patternHeading = new QLabel("Pu&blished pattern (as printed, with or without the names):", auditInputs);
+    patternHeading->setBuddy(m_publishedPattern);
+    auto *phiHeading = new QLabel("Published factor correlat&ions (optional):", auditInputs);
+    phiHeading->setBuddy(m_publishedPhi);
+    m_redrawings = new QSpinBox(auditInputs);
+    m_redrawings->setObjectName("RedrawingsBox");
+    m_redrawings->setRange(0, kMostPerturbations);
+    m_redrawings->setValue(AuditRequest{}.perturbations);
+    m_redrawings->setToolTip("How many times the matrix is redrawn within its printed rounding for the "
+                             "intervals of the best convention's results; 0 for none.");
+    auto *redrawingsLabel = new QLabel("Redrawi&ngs:", auditInputs);
+    redrawingsLabel->setBuddy(m_redrawings);
+    m_runAudit = new QPushButton("Chec&k", auditInputs);
+    m_runAudit->setObjectName("RunAuditBtn");
+    connect(m_runAudit, &QPushButton::clicked, this, &CorrelationMatrixWnd::checkAgainstThePaper);
+    m_saveAudit = new QPushButton("Sa&ve Report\u2026", auditInputs);
+    m_saveAudit->setObjectName("SaveAuditBtn");
+    m_saveAudit->setEnabled(false);
+    connect(m_saveAudit, &QPushButton::clicked, this, &CorrelationMatrixWnd::saveAuditReport);
+    auto *auditFields = new QGridLayout;
+    auditFields->addWidget(patternHeading, 0, 0);
+    auditFields->addWidget(phiHeading, 0, 1);
+    auditFields->addWidget(m_publishedPattern, 1, 0);
+    auditFields->addWidget(m_publishedPhi, 1, 1);
+    auditFields->setColumnStretch(0, 3);
+    auditFields->setColumnStretch(1, 2);
+    auto *auditButtons = new QHBoxLayout;
+    auditButtons->addWidget(redrawingsLabel);
+    auditButtons->addWidget(m_redrawings);
+    auditButtons->addStretch();
+    auditButtons->addWidget(m_runAudit);
+    auditButtons->addWidget(m_saveAudit);
+    auto *auditInputsLayout = new QVBoxLayout(auditInputs);
+    auditInputsLayout->setContentsMargins(0, 0, 0, 0);
+    auditInputsLayout->addLayout(auditFields, 1);
+    auditInputsLayout->addLayout(auditButtons);
+
+    auto *auditResults = new QWidget(m_auditTab);
+    m_verdict = createTextLabel(auditResults, "Verdict");
+    m_ranking = new SolutionTableModel(this);
+    m_ranking->setObjectName("RankingTable");
+    m_printedPattern = new SolutionTableModel(this);
+    m_printedPattern->setObjectName("PrintedPatternTable");
+    m_printedPhi = new SolutionTableModel(this);
+    m_printedPhi->setObjectName("PrintedPhiTable");
+    m_printedPhiView = createSolutionTable(auditResults, m_printedPhi, "Published factor correlations");
+    m_sensitivity = new SolutionTableModel(this);
+    m_sensitivity->setObjectName("SensitivityTable");
+    m_sensitivityView = createSolutionTable(auditResults, m_sensitivity, "Within the matrix's rounding");
+    m_auditNotes = createTextLabel(auditResults, "AuditNotes");
+    auto *printed = new QHBoxLayout;
+    m_printedPatternView = createSolutionTable(auditResults, m_printedPattern, "Published pattern");
+    printed->addWidget(m_printedPatternView, 3);
+    printed->addWidget(m_printedPhiView, 2);
+    auto *auditResultsLayout = new QVBoxLayout(auditResults);
+    auditResultsLayout->setContentsMargins(0, 0, 0, 0);
+    auditResultsLayout->addWidget(m_verdict);
+    auditResultsLayout->addWidget(createSolutionTable(auditResults, m_ranking, "The conventions ranked"), 2);
+    auditResultsLayout->addLayout(printed, 2);
+    auditResultsLayout->addWidget(m_sensitivityView, 1);
+    auditResultsLayout->addWidget(m_auditNotes);
+    auto *auditSplitter = new QSplitter(Qt::Vertical, m_auditTab);
+    auditSplitter->addWidget(auditInputs);
+    auditSplitter->addWidget(auditResults);
+    auditSplitter->setStretchFactor(0, 1);
+    auditSplitter->setStretchFactor(1, 3);
+    (new QVBoxLayout(m_auditTab))->addWidget(auditSplitter);
+    m_results->addTab(m_auditTab, "Against the Paper");
+    connect(check, &QPushButton::clicked, this, [this] {
+        m_results->setCurrentWidget(m_auditTab);
+        m_publishedPattern->setFocus();
+    });
+
     m_useReason = createTextLabel(this, "UseReason");
     m_use = new QPushButton("&Use These", this);
     m_use->setObjectName("UseTheseBtn");
@@ -288,6 +411,10 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     for (QSpinBox *setting : {m_starts, m_seed})
         connect(setting, &QSpinBox::valueChanged, this, &CorrelationMatrixWnd::inputsChanged);
     connect(m_kaiser, &QCheckBox::toggled, this, &CorrelationMatrixWnd::inputsChanged);
+    // The published tables belong to the audit alone: the solution stays usable.
+    for (QPlainTextEdit *table : {m_publishedPattern, m_publishedPhi})
+        connect(table, &QPlainTextEdit::textChanged, this, [this] { ++m_generation; });
+    connect(m_redrawings, &QSpinBox::valueChanged, this, [this] { ++m_generation; });
     connect(m_rotation, &QComboBox::currentIndexChanged, this, &CorrelationMatrixWnd::showSettingsThatApply);
     showSettingsThatApply();
 }
@@ -355,6 +482,29 @@ void CorrelationMatrixWnd::suggestFactors()
     });
 }
 
+void CorrelationMatrixWnd::checkAgainstThePaper()
+{
+    Inputs given = inputs();
+    // An audit runs some twenty searches, so fewer starts each, unless the user chose a number.
+    if (given.settings.rotation.starts == RotationSettings{}.starts)
+        given.settings.rotation.starts = kAuditStarts;
+    runInBackground("Checking every convention against the published table\u2026",
+                    [this, given = std::move(given), pattern = m_publishedPattern->toPlainText().toStdString(),
+                     phi = m_publishedPhi->toPlainText().toStdString(),
+                     redrawings = m_redrawings->value()]() -> std::function<void()> {
+                        auto [request, correlations] = given.requests();
+                        request.names.pattern = kPublishedPatternCaption;
+                        request.names.factorCorrelations = kPublishedPhiCaption;
+                        auto audited = AuditCorrelations(request, correlations, AuditRequest{pattern, phi, redrawings});
+                        std::variant<CalculationProblem, AuditShown> outcome;
+                        if (auto *result = std::get_if<AuditResult>(&audited))
+                            outcome = AuditShown{std::move(*result), given.correlations, pattern, phi};
+                        else
+                            outcome = std::get<CalculationProblem>(std::move(audited));
+                        return [this, outcome = std::move(outcome)]() mutable { showAudit(std::move(outcome)); };
+                    });
+}
+
 void CorrelationMatrixWnd::runInBackground(const QString &doing, std::function<std::function<void()>()> work)
 {
     setBusy(doing);
@@ -376,8 +526,8 @@ void CorrelationMatrixWnd::runInBackground(const QString &doing, std::function<s
         m_busy->hide();
         m_status->clear();
         unsetCursor();
-        m_suggest->setEnabled(true);
-        m_extract->setEnabled(true);
+        for (QPushButton *button : {m_suggest, m_extract, m_runAudit})
+            button->setEnabled(true);
         if (!failure->isEmpty()) {
             showMessage(this, *failure);
         } else if (generation != m_generation) {
@@ -390,15 +540,15 @@ void CorrelationMatrixWnd::runInBackground(const QString &doing, std::function<s
             });
         }
         m_use->setEnabled(m_choice.has_value());
+        m_saveAudit->setEnabled(m_audit.has_value());
     });
     thread->start();
 }
 
 void CorrelationMatrixWnd::setBusy(const QString &doing)
 {
-    m_suggest->setEnabled(false);
-    m_extract->setEnabled(false);
-    m_use->setEnabled(false);
+    for (QPushButton *button : {m_suggest, m_extract, m_runAudit, m_use, m_saveAudit})
+        button->setEnabled(false);
     m_busy->show();
     m_status->setText(doing);
     setCursor(Qt::BusyCursor);
@@ -474,6 +624,65 @@ void CorrelationMatrixWnd::showFactorCount(const std::variant<CalculationProblem
     m_results->setCurrentIndex(2);
 }
 
+void CorrelationMatrixWnd::showAudit(std::variant<CalculationProblem, AuditShown> outcome)
+{
+    m_results->setCurrentWidget(m_auditTab);
+    m_audit.reset();
+    if (const auto *problem = std::get_if<CalculationProblem>(&outcome)) {
+        m_verdict->clear();
+        for (SolutionTableModel *table : {m_ranking, m_printedPattern, m_printedPhi, m_sensitivity})
+            table->setTable({});
+        m_auditNotes->clear();
+        showProblem(*problem);
+        return;
+    }
+    m_audit = std::get<AuditShown>(std::move(outcome));
+    const AuditResult &result = m_audit->result;
+    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
+    m_verdict->setText(QString::fromStdString(tables.verdict));
+    m_ranking->setTable(tables.ranking);
+    for (std::size_t r = 0; r < result.audit.candidates.size(); ++r)
+        if (result.audit.candidates[r].reproduces())
+            for (std::size_t j = 0; j < tables.ranking.columns.size(); ++j)
+                m_ranking->markCell(int(r), int(j), kReproducesColour, "Reproduces the published table.");
+    m_printedPattern->setTable(printedTable(result.pattern, result.rowNames, false));
+    m_printedPhi->setTable(result.phi ? printedTable(*result.phi, result.rowNames, true) : SolutionTable{});
+    m_printedPhiView->setVisible(result.phi.has_value());
+    if (!result.audit.candidates.empty()) {
+        const std::vector<DifferingCell> &differing = result.audit.candidates.front().beyondRounding;
+        for (const DifferingCell &cell : differing)
+            (cell.phi ? m_printedPhi : m_printedPattern)
+                ->markCell(int(cell.row), int(cell.column) + 1, kDiffersColour,
+                           QString("The best convention gives %1.")
+                               .arg(QString::fromStdString(formatFixed(cell.reproduced, 4))));
+        // The first cell not reproduced in view, however long the pattern.
+        const auto first = std::find_if(differing.begin(), differing.end(), [](const DifferingCell &cell) {
+            return !cell.phi;
+        });
+        if (first != differing.end())
+            m_printedPatternView->scrollTo(m_printedPattern->index(int(first->row), int(first->column) + 1));
+    }
+    m_sensitivity->setTable(tables.sensitivity);
+    m_sensitivityView->setVisible(!tables.sensitivity.rows.empty());
+    m_auditNotes->setText(joinedLines(tables.notes));
+}
+
+void CorrelationMatrixWnd::saveAuditReport()
+{
+    if (!m_audit)
+        return;
+    QFileDialog dialog(this, "Save Report", "audit.html", "HTML files (*.html)");
+    dialog.setObjectName("SaveDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("html");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::string report = FormatAuditReport(
+        {kCorrelationsCaption, m_audit->correlations, kPublishedPatternCaption, m_audit->pattern,
+         m_audit->phi.empty() ? std::string_view() : kPublishedPhiCaption, m_audit->phi, m_audit->result});
+    saveFile(this, dialog.selectedFiles().constFirst(), QByteArray::fromStdString(report));
+}
+
 void CorrelationMatrixWnd::clearSolution()
 {
     m_settingsText->clear();
@@ -495,6 +704,15 @@ void CorrelationMatrixWnd::showProblem(const CalculationProblem &problem)
         if (const auto span = problem.mistake.span)
             m_correlations->selectBytes(span->offset, span->length);
         break;
+    case CalculationInput::Pattern:
+    case CalculationInput::FactorCorrelations: {
+        MatrixField *table = problem.input == CalculationInput::Pattern ? m_publishedPattern : m_publishedPhi;
+        m_results->setCurrentWidget(m_auditTab);
+        table->setFocus();
+        if (const auto span = problem.mistake.span)
+            table->selectBytes(span->offset, span->length);
+        break;
+    }
     case CalculationInput::Observations:
         m_observations->setFocus();
         m_observations->selectAll();

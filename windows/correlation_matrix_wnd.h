@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
 class SolutionTableModel;
 
 // What Use These hands to the calculator, as numbers: the rotated pattern with the variables'
@@ -43,7 +44,11 @@ struct CorrelationAnalysisChoice {
 // the communalities, the structure, Phi, the fit, the rotation's search and every note. Both run
 // off the GUI thread, with the buttons disabled; an outcome is shown only if no input has changed
 // since it was asked for. "Use These" hands the pattern and the loadings on and closes the
-// window; after an orthogonal rotation it is disabled, and the window says why.
+// window; after an orthogonal rotation it is disabled, and the window says why. "Check Against the
+// Paper" opens a tab where a published pattern (and Phi) is checked against every convention of the
+// common programs run on the matrix: the verdict, the conventions ranked (those that reproduce it
+// marked), the printed tables with the cells the best one does not reproduce marked, and the
+// intervals of the matrix redrawn within its rounding; "Save Report" writes it all as one page.
 class CorrelationMatrixWnd : public QWidget {
     Q_OBJECT
 
@@ -52,6 +57,7 @@ public:
 
     void extractAndRotate();
     void suggestFactors();
+    void checkAgainstThePaper();
 
 signals:
     void analysisChosen(const CorrelationAnalysisChoice &choice);
@@ -77,7 +83,16 @@ private:
     void showSettingsThatApply();
     void showAnalysis(const std::variant<CalculationProblem, AnalysisResult> &outcome, const std::string &text);
     void showFactorCount(const std::variant<CalculationProblem, FactorCountResult> &outcome);
+    // An audit with the texts it was run on, for its report.
+    struct AuditShown {
+        AuditResult result;
+        std::string correlations;
+        std::string pattern;
+        std::string phi;
+    };
+    void showAudit(std::variant<CalculationProblem, AuditShown> outcome);
     void showProblem(const CalculationProblem &problem);
+    void saveAuditReport();
     void clearSolution();
     void useThese();
 
@@ -112,9 +127,25 @@ private:
     SolutionTableModel *m_factorCount = nullptr;
     QLabel *m_suggestions = nullptr;
     PictureView *m_screePlot = nullptr;
+    QWidget *m_auditTab = nullptr;
+    MatrixField *m_publishedPattern = nullptr;
+    MatrixField *m_publishedPhi = nullptr;
+    QSpinBox *m_redrawings = nullptr;
+    QPushButton *m_runAudit = nullptr;
+    QPushButton *m_saveAudit = nullptr;
+    QLabel *m_verdict = nullptr;
+    SolutionTableModel *m_ranking = nullptr;
+    SolutionTableModel *m_printedPattern = nullptr;
+    QTableView *m_printedPatternView = nullptr;
+    SolutionTableModel *m_printedPhi = nullptr;
+    QWidget *m_printedPhiView = nullptr;
+    SolutionTableModel *m_sensitivity = nullptr;
+    QWidget *m_sensitivityView = nullptr;
+    QLabel *m_auditNotes = nullptr;
     QLabel *m_useReason = nullptr;
     QPushButton *m_use = nullptr;
 
     std::optional<CorrelationAnalysisChoice> m_choice;
+    std::optional<AuditShown> m_audit;
     std::uint64_t m_generation = 0; // counts the changes of the inputs
 };

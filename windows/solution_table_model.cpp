@@ -6,7 +6,14 @@ void SolutionTableModel::setTable(SolutionTable table)
 {
     beginResetModel();
     m_table = std::move(table);
+    m_marks.clear();
     endResetModel();
+}
+
+void SolutionTableModel::markCell(int row, int column, const QColor &colour, const QString &note)
+{
+    m_marks.insert({row, column}, {colour, note});
+    emit dataChanged(index(row, column), index(row, column), {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 int SolutionTableModel::rowCount(const QModelIndex &parent) const
@@ -39,14 +46,23 @@ QVariant SolutionTableModel::data(const QModelIndex &index, int role) const
     if (std::size_t(index.column()) >= row.size())
         return {};
     const SolutionCell &cell = row[std::size_t(index.column())];
+    const auto mark = m_marks.constFind({index.row(), index.column()});
+    const bool marked = mark != m_marks.cend();
     switch (role) {
     case Qt::DisplayRole:
         return shown(cell);
     case Qt::EditRole:
         return everyDigit(cell);
-    case Qt::ToolTipRole:
-        return cell.kind == SolutionCell::Kind::Undefined ? QString("Not defined: the notes say why.")
-                                                          : everyDigit(cell);
+    case Qt::ToolTipRole: {
+        const QString digits = cell.kind == SolutionCell::Kind::Undefined ? QString("Not defined: the notes say why.")
+                                                                          : everyDigit(cell);
+        return marked && !mark->note.isEmpty() ? digits + "\n" + mark->note : digits;
+    }
+    case Qt::BackgroundRole:
+        return marked ? QVariant(mark->colour) : QVariant();
+    // The marks' light backgrounds keep the text dark whatever the palette.
+    case Qt::ForegroundRole:
+        return marked ? QVariant(QColor(Qt::black)) : QVariant();
     case Qt::TextAlignmentRole:
         return int((cell.kind == SolutionCell::Kind::Text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     default:

@@ -3,6 +3,8 @@
 #include "calc/solve/solution_tables.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QMap>
 
 // One table of the hierarchical solution for a QTableView. Numbers are shown with three decimals;
 // every digit is the cell's EditRole (what a copied cell gives) and its tooltip; a column's header
@@ -13,7 +15,11 @@ class SolutionTableModel : public QAbstractTableModel {
 public:
     explicit SolutionTableModel(QObject *parent = nullptr);
 
+    // A new table drops the marks of the last one.
     void setTable(SolutionTable table);
+    // Gives a cell a background of `colour` and, where `note` is not empty, says it in the cell's
+    // tooltip after every digit.
+    void markCell(int row, int column, const QColor &colour, const QString &note = {});
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -25,5 +31,11 @@ public:
     static QString everyDigit(const SolutionCell &cell);
 
 private:
+    struct Mark {
+        QColor colour;
+        QString note;
+    };
+
     SolutionTable m_table;
+    QMap<std::pair<int, int>, Mark> m_marks; // by row and column
 };

@@ -3,6 +3,8 @@
 // bad input with the field at fault focused and the stretch at fault selected, and hands its
 // pattern and loadings to the calculator, whose hierarchical solution then says where they came
 // from. The analysis runs off the GUI thread; what it gives is shown only for unchanged inputs.
+// Checked against a paper's published pattern and Phi, it ranks the conventions as varnex-calc
+// does, marks those that reproduce the table and the printed cells the best one does not.
 
 #include "calc/text/matrix.h"
 #include "calc/text/number_format.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +34,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <utility>
@@ -38,6 +42,8 @@
 namespace {
 
 const QString kThurstone = VARNEX_FIXTURES_DIR "/correlations/thurstone.txt";
+const QString kHarman = VARNEX_FIXTURES_DIR "/correlations/harman74.txt";
+const QString kAudits = VARNEX_FIXTURES_DIR "/correlations/audit/";
 
 QString fileText(const QString &path)
 {
@@ -168,6 +174,10 @@ private slots:
     void refusesBadInput();
     void suggestsTheNumberOfFactors();
     void runsOffTheGuiThreadForTheInputsItWasAskedFor();
+    void checksAgainstThePaperAsVarnexCalc_data();
+    void checksAgainstThePaperAsVarnexCalc();
+    void refusesBadPublishedTables_data();
+    void refusesBadPublishedTables();
 
 private:
     CorrelationMatrixWnd *open();
@@ -515,6 +525,159 @@ void TestCorrelationMatrixWnd::runsOffTheGuiThreadForTheInputsItWasAskedFor()
     // A change afterwards takes the solution's use away: it no longer belongs to the inputs.
     window->findChild<QLineEdit *>("FactorsFld")->setText("2");
     QVERIFY(!window->findChild<QPushButton *>("UseTheseBtn")->isEnabled());
+}
+
+// The header and every row of a table as the window copies it.
+QList<QStringList> tableCells(const QAbstractItemModel *table)
+{
+    QList<QStringList> shown{{}};
+    for (int j = 0; j < table->columnCount(); ++j)
+        shown.back() << table->headerData(j, Qt::Horizontal).toString();
+    for (int i = 0; i < table->rowCount(); ++i) {
+        shown << QStringList{};
+        for (int j = 0; j < table->columnCount(); ++j)
+            shown.back() << table->index(i, j).data(Qt::EditRole).toString();
+    }
+    return shown;
+}
+
+// The cells of a table with a background, "row name/column name" each.
+QStringList markedCells(const QAbstractItemModel *table)
+{
+    QStringList marked;
+    for (int i = 0; i < table->rowCount(); ++i)
+        for (int j = 0; j < table->columnCount(); ++j)
+            if (table->index(i, j).data(Qt::BackgroundRole).isValid())
+                marked << table->index(i, 0).data().toString() + "/" + table->headerData(j, Qt::Horizontal).toString();
+    return marked;
+}
+
+void TestCorrelationMatrixWnd::checksAgainstThePaperAsVarnexCalc_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("verdictStart");
+    QTest::addColumn<QStringList>("differing");  // the printed cells marked, of the pattern and of Phi
+    QTest::addColumn<QString>("tooltipStart");   // the first one's
+    QTest::addColumn<bool>("firstReproduces");
+
+    QTest::newRow("one cell altered")
+        << "harman74.4.pa-promax.d2.altered.pattern.txt"
+        << "No convention reproduces the table within its rounding; the closest is paf stopped with promax"
+        << QStringList{"WordMeaning/F2"} << "0.03\nThe best convention gives -0.02" << false;
+    QTest::newRow("as printed") << "harman74.4.pa-promax.d2.pattern.txt"
+                                << "Reproduced within its rounding by paf stopped with promax" << QStringList{}
+                                << QString() << true;
+}
+
+void TestCorrelationMatrixWnd::checksAgainstThePaperAsVarnexCalc()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, verdictStart);
+    QFETCH(QStringList, differing);
+    QFETCH(QString, tooltipStart);
+    QFETCH(bool, firstReproduces);
+    CorrelationMatrixWnd *window = open();
+    QVERIFY(window);
+    setControl(window, "CorrelationsFld", fileText(kHarman));
+    setControl(window, "FactorsFld", "4");
+    setControl(window, "StartsBox", 5);
+    window->findChild<QPushButton *>("CheckPaperBtn")->click();
+    auto *tabs = window->findChild<QTabWidget *>("ResultTabs");
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), "Against the Paper");
+    setControl(window, "PublishedPatternFld", fileText(kAudits + pattern));
+    setControl(window, "PublishedPhiFld", fileText(kAudits + "harman74.4.pa-promax.d2.phi.txt"));
+    setControl(window, "RedrawingsBox", 10);
+    QVERIFY(pressAndWait(window, "RunAuditBtn"));
+
+    const CalcOutput calc = varnexCalc({"--correlations", kHarman, "--factors", "4", "--audit", kAudits + pattern,
+                                        "--audit-phi", kAudits + "harman74.4.pa-promax.d2.phi.txt", "--perturb", "10",
+                                        "--starts", "5"});
+    const QStringList blocks = calc.out.split("\n\n");
+    QCOMPARE(blocks.size(), 2);
+    QList<QStringList> ranking = cells(blocks.front());
+    const QString verdict = ranking.takeLast().join('\t');
+    QCOMPARE(window->findChild<QLabel *>("Verdict")->text(), verdict);
+    QVERIFY2(verdict.startsWith(verdictStart), qPrintable(verdict));
+    const auto *rankingTable = window->findChild<QAbstractItemModel *>("RankingTable");
+    QCOMPARE(tableCells(rankingTable), ranking);
+    QCOMPARE(rankingTable->index(0, 0).data(Qt::BackgroundRole).isValid(), firstReproduces);
+    QCOMPARE(tableCells(window->findChild<QAbstractItemModel *>("SensitivityTable")), cells(blocks.back()));
+
+    const auto *printedPattern = window->findChild<QAbstractItemModel *>("PrintedPatternTable");
+    QCOMPARE(markedCells(printedPattern) + markedCells(window->findChild<QAbstractItemModel *>("PrintedPhiTable")),
+             differing);
+    if (!differing.isEmpty()) {
+        QVERIFY2(verdict.contains("row WordMeaning, column 2 of the pattern"), qPrintable(verdict));
+        const QModelIndex cell = printedPattern->match(printedPattern->index(0, 0), Qt::DisplayRole, "WordMeaning")
+                                     .constFirst()
+                                     .siblingAtColumn(2);
+        const QString tooltip = cell.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tooltip.startsWith(tooltipStart), qPrintable(tooltip));
+    }
+
+    // The report, saved as a person saves it: the same verdict and cells, the tables named by their fields.
+    QTemporaryDir folder;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->setDirectory(folder.path());
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText("audit");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    answer.start(20);
+    window->findChild<QPushButton *>("SaveAuditBtn")->click();
+    answer.stop();
+    const QString report = fileText(folder.filePath("audit.html"));
+    QVERIFY2(report.contains("<p>" + verdict + "</p>"), qPrintable(report.left(2000)));
+    QCOMPARE(report.count("<td class=\"differs\""), differing.size());
+    QVERIFY(report.contains("<h3>Published pattern</h3>") && report.contains("<h3>Published factor correlations</h3>"));
+}
+
+void TestCorrelationMatrixWnd::refusesBadPublishedTables_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("phi");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("selected");
+
+    const QString pattern = fileText(kAudits + "harman74.4.pa-promax.d2.pattern.txt");
+    QTest::newRow("no pattern") << "" << "" << "No data in First-Order Pattern matrix field" << "PublishedPatternFld"
+                                << "";
+    QTest::newRow("a word in the pattern") << QString(pattern).replace("0.89 -0.02", "0.89 -O.02") << ""
+                                           << "Published pattern: Entry 2 of line 10 (\"-O.02\") after the label "
+                                              "\"WordMeaning\" is not a number."
+                                           << "PublishedPatternFld" << "-O.02";
+    QTest::newRow("a word in Phi") << pattern << "1\n0.5 1\n0.4 0.3 1\n0.3 O.2 0.1 1"
+                                   << "Published factor correlations: Entry 2 of line 4 (\"O.2\") is not a number."
+                                   << "PublishedPhiFld" << "O.2";
+}
+
+void TestCorrelationMatrixWnd::refusesBadPublishedTables()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, phi);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
+    QFETCH(QString, selected);
+    CorrelationMatrixWnd *window = open();
+    QVERIFY(window);
+    QVERIFY(activate(window));
+    setControl(window, "CorrelationsFld", fileText(kHarman));
+    setControl(window, "FactorsFld", "4");
+    setControl(window, "PublishedPatternFld", pattern);
+    setControl(window, "PublishedPhiFld", phi);
+    setControl(window, "RedrawingsBox", 0);
+    MessageBoxAnswerer answerer;
+    QVERIFY(pressAndWait(window, "RunAuditBtn"));
+    QTRY_COMPARE(answerer.texts.size(), 1);
+    QCOMPARE(answerer.texts.first(), message);
+    QWidget *focused = window->focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), field);
+    QCOMPARE(qobject_cast<QPlainTextEdit *>(focused)->textCursor().selectedText(), selected);
+    QVERIFY(!window->findChild<QPushButton *>("SaveAuditBtn")->isEnabled());
 }
 
 VARNEX_GUI_TEST_MAIN(TestCorrelationMatrixWnd)
