@@ -156,7 +156,6 @@ struct AuditRequest {
     std::string_view phi{}; // empty for none
     int perturbations = 200;
 };
-inline constexpr int kMostPerturbations = 100000;
 
 struct AuditResult {
     CorrelationMatrix correlations;
