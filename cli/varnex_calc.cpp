@@ -96,7 +96,8 @@ int stop(const Mistake &mistake, const Options &options)
         text = "--second-order must range from 1 to the number of first-order factors (--factors)";
         break;
     case Mistake::Kind::NoPatternData:
-        text = fileName(options.pattern, "the pattern file") + " holds no data";
+        // The audit's published pattern stands where the pattern would.
+        text = fileName(options.audit.empty() ? options.pattern : options.audit, "the pattern file") + " holds no data";
         break;
     case Mistake::Kind::NoLoadingsData:
         text = fileName(options.loadings, "the loadings file") + " holds no data";
@@ -283,13 +284,8 @@ int audit(const Options &options, CalculationRequest request, const std::string 
     correlations.text = text;
     correlations.observations = options.observations;
     const auto audited = AuditCorrelations(request, correlations, {pattern, phi, options.perturbations});
-    if (const auto *problem = std::get_if<CalculationProblem>(&audited)) {
-        if (problem->mistake.kind == Mistake::Kind::NoPatternData) {
-            std::fprintf(stderr, "varnex-calc: %s holds no data\n", fileName(options.audit, "the pattern file").c_str());
-            return kExitStopped;
-        }
+    if (const auto *problem = std::get_if<CalculationProblem>(&audited))
         return stop(problem->mistake, options);
-    }
     const AuditResult &result = std::get<AuditResult>(audited);
     const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
     printNotes(result.correlations.notes);
