@@ -17,6 +17,19 @@ namespace {
 // screen 800 pixels wide, less its icon), which wraps its text at blanks only.
 constexpr int kShownNameCharacters = 40;
 
+// The file's own name is what a user recognises: it stays whole, and the folders give way to it.
+QString shownName(const QString &path)
+{
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const int width = metrics.averageCharWidth() * kShownNameCharacters;
+    const qsizetype fileStart = path.lastIndexOf(QDir::separator()) + 1;
+    const QString fileName = path.mid(fileStart);
+    const int foldersWidth = width - metrics.horizontalAdvance(fileName);
+    if (fileStart == 0 || foldersWidth < metrics.horizontalAdvance(QString(10, QChar('x'))))
+        return metrics.elidedText(path, Qt::ElideMiddle, width);
+    return metrics.elidedText(path.left(fileStart), Qt::ElideMiddle, foldersWidth) + fileName;
+}
+
 } // namespace
 
 bool saveFile(QWidget *parent, const QString &path, const QByteArray &content)
@@ -27,8 +40,6 @@ bool saveFile(QWidget *parent, const QString &path, const QByteArray &content)
     if (!failure)
         return true;
     const QString name = QString::fromStdString(visibleName(QDir::toNativeSeparators(path).toStdString()));
-    const QFontMetrics metrics(QApplication::font("QMessageBox"));
-    const QString shown = metrics.elidedText(name, Qt::ElideMiddle, metrics.averageCharWidth() * kShownNameCharacters);
-    showMessage(parent, QString("Could not save \"%1\": %2").arg(shown, QString::fromLocal8Bit(failure->c_str())));
+    showMessage(parent, QString("Could not save \"%1\": %2").arg(shownName(name), QString::fromLocal8Bit(failure->c_str())));
     return false;
 }

@@ -192,13 +192,13 @@ void TestHierarchicalSolution::savesWholeOrReports()
 void TestHierarchicalSolution::failedSaveShowsTheNameAndTheReason_data()
 {
     QTest::addColumn<QString>("file");  // in a folder that does not exist
-    QTest::addColumn<QString>("shown"); // a part of the name as the box shows it
+    QTest::addColumn<QString>("shown"); // the file's own name as the box shows it: always whole
 
     QString longPath;
     for (int i = 0; i < 12; ++i)
         longPath += QString("folder-%1-with-a-long-name/").arg(i);
     QTest::newRow("a long path") << longPath + "solution.csv" << "/solution.csv\"";
-    QTest::newRow("a line end in the name") << "absent/saved\nx.csv" << "savedU+000Ax.csv\"";
+    QTest::newRow("a line end in the name") << longPath + "saved\nx.csv" << "/savedU+000Ax.csv\"";
 }
 
 // The reason stays in view: no word of the box's text is wider than the label that shows it (a
