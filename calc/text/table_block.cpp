@@ -1,0 +1,172 @@
+#include "calc/text/table_block.h"
+
+#include "calc/text/table_header.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace {
+
+class BlockFinder : protected RoledStage {
+public:
+    BlockFinder(const TableText &table, const LineRoles &roles) : RoledStage(table, roles), m_table(table), m_roles(roles) {}
+
+    MatrixText readTheTable(const std::vector<TableBlock> &blocks, const ReadBetween &readBetween) const
+    {
+        try {
+            return readBetween(0, m_lines.lines.size());
+        } catch (const MatrixException &) {
+            auto one = oneBlockOfTheShape(blocks, readBetween);
+            if (!one)
+                throw;
+            return std::move(*one);
+        }
+    }
+
+    std::vector<TableBlock> findBlocks() const
+    {
+        std::vector<TableBlock> blocks;
+        std::optional<std::size_t> previous;
+        for (std::size_t i = 0; i < m_facts.size(); ++i) {
+            if (kind(i) != LineKind::Row)
+                continue;
+            // Summary lines among the rows do not part them.
+            const bool adjacent = previous && line(*previous).layout == line(i).layout
+                && std::all_of(m_facts.begin() + std::ptrdiff_t(*previous) + 1, m_facts.begin() + std::ptrdiff_t(i),
+                               [](const LineFacts &f) { return f.kind == LineKind::Summary; });
+            if (!adjacent) {
+                TableBlock block;
+                findHeader(m_table, m_roles, i, block);
+                blocks.push_back(std::move(block));
+            }
+            blocks.back().rowLines.push_back(i);
+            blocks.back().leads.push_back(m_facts[i].lead);
+            previous = i;
+        }
+        std::size_t rowsBefore = 0;
+        for (TableBlock &block : blocks) {
+            block.rowsBefore = rowsBefore;
+            placeColumns(m_lines, block);
+            rowsBefore += block.rows.size();
+        }
+        // A table that R printed in blocks of columns, each repeating the row names, is one block.
+        std::vector<TableBlock> joined;
+        std::size_t lastRowLine = 0; // of the block last placed, joined or not
+        for (TableBlock &block : blocks) {
+            const bool continuing = !joined.empty() && continues(joined.back(), lastRowLine, block);
+            lastRowLine = block.rowLines.back();
+            for (PlacedRow &row : block.rows)
+                row.cellLines.assign(row.cells.size(), row.line);
+            if (continuing)
+                joinSideBySide(joined.back(), block);
+            else
+                joined.push_back(std::move(block));
+        }
+        return joined;
+    }
+
+    // Whether `next` continues `block` to the right, as R prints a wide table in blocks of
+    // columns: it follows right after the block's last row, under a header of other names, with as
+    // many rows.
+    bool continues(const TableBlock &block, std::size_t lastRowLine, const TableBlock &next) const
+    {
+        if (!block.named || !next.named || !next.headerLine || block.rows.size() != next.rows.size()
+            || nearLine(lastRowLine, 1, false) != next.headerLine)
+            return false;
+        for (const TableColumn &column : next.columns)
+            for (const TableColumn &other : block.columns)
+                if (column.name == other.name)
+                    return false;
+        return true;
+    }
+
+    // The rows of `block` go on to the right with those of `next`, whose labels must be the same.
+    void joinSideBySide(TableBlock &into, const TableBlock &block) const
+    {
+        for (std::size_t r = 0; r < into.rows.size(); ++r) {
+            if (textOf(into.rows[r].labelCells) != textOf(block.rows[r].labelCells))
+                fail("Lines " + lineNumber(*into.headerLine) + " and " + lineNumber(*block.headerLine)
+                         + " head two blocks of one table, but their rows differ: line " + lineNumber(into.rows[r].line)
+                         + " has " + quoted(textOf(into.rows[r].labelCells)) + " where line "
+                         + lineNumber(block.rows[r].line) + " has " + quoted(textOf(block.rows[r].labelCells))
+                         + ". Paste one table, or print it in one block (e.g. options(width = 200) in R).",
+                     lineSpan(block.rows[r].line));
+            auto &cells = into.rows[r].cells;
+            cells.insert(cells.end(), block.rows[r].cells.begin(), block.rows[r].cells.end());
+            into.rows[r].cellLines.insert(into.rows[r].cellLines.end(), block.rows[r].cells.size(), block.rows[r].line);
+        }
+        into.columns.insert(into.columns.end(), block.columns.begin(), block.columns.end());
+    }
+
+    // Where the text as a whole is no table of the shape, the one block of rows that is (factanal's
+    // loadings under its uniquenesses): the rest is context. Refused when more than one is, for
+    // either may be meant. Only a labelled block whose labels no other block shares: blocks with
+    // the same labels are parts of one table (wrapped, or broken by a line). Where none is, but one
+    // such block has the rows expected, what is wrong with it says most.
+    std::optional<MatrixText> oneBlockOfTheShape(const std::vector<TableBlock> &blocks, const ReadBetween &readBetween) const
+    {
+        if (blocks.size() < 2)
+            return std::nullopt;
+        std::vector<std::pair<std::string_view, std::size_t>> labels; // sorted: a shared label lies beside itself
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            for (const PlacedRow &row : blocks[b].rows)
+                labels.emplace_back(textOf(row.labelCells), b);
+        std::sort(labels.begin(), labels.end());
+        std::vector<bool> eligible(blocks.size(), true);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const auto sharedWith = [&](std::size_t j) { return labels[j].first == labels[i].first && labels[j].second != labels[i].second; };
+            if (labels[i].first.empty() || (i > 0 && sharedWith(i - 1)) || (i + 1 < labels.size() && sharedWith(i + 1)))
+                eligible[labels[i].second] = false;
+        }
+        std::optional<MatrixText> found;
+        std::pair<std::size_t, std::size_t> foundLines;
+        std::vector<std::exception_ptr> closest; // the failures of blocks of the rows expected
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            // Nor a block right under another's rows: the two are parts of one table.
+            const auto above = nearLine(blocks[b].rowLines.front(), -1, false);
+            if (!eligible[b] || (above && kind(*above) == LineKind::Row))
+                continue;
+            const std::size_t first = blocks[b].rowLines.front();
+            const std::size_t last = blocks[b].rowLines.back();
+            std::optional<MatrixText> read;
+            try {
+                read = readBetween(first, last + 1);
+            } catch (const MatrixException &) {
+                if (std::int64_t(blocks[b].rows.size()) == m_rows)
+                    closest.push_back(std::current_exception());
+                continue;
+            }
+            if (found)
+                fail(expectation() + "; lines " + lineNumber(foundLines.first) + " to " + lineNumber(foundLines.second)
+                         + " and lines " + lineNumber(first) + " to " + lineNumber(last)
+                         + " each hold such a table: paste the one that is meant.",
+                     std::nullopt);
+            found = std::move(read);
+            foundLines = {first, last};
+        }
+        if (!found && closest.size() == 1)
+            std::rethrow_exception(closest.front());
+        if (found)
+            found->notes.push_back("Lines " + lineNumber(foundLines.first) + " to " + lineNumber(foundLines.second)
+                                   + " were read as the table; the other lines with numbers were set aside.");
+        return found;
+    }
+
+private:
+    const TableText &m_table;
+    const LineRoles &m_roles;
+};
+
+} // namespace
+
+std::vector<TableBlock> findBlocks(const TableText &table, const LineRoles &roles)
+{
+    return BlockFinder(table, roles).findBlocks();
+}
+
+MatrixText readTheTable(const TableText &table, const LineRoles &roles, const std::vector<TableBlock> &blocks,
+                        const ReadBetween &readBetween)
+{
+    return BlockFinder(table, roles).readTheTable(blocks, readBetween);
+}
