@@ -12,18 +12,6 @@ class BlockFinder : protected RoledStage {
 public:
     BlockFinder(const TableText &table, const LineRoles &roles) : RoledStage(table, roles), m_table(table), m_roles(roles) {}
 
-    MatrixText readTheTable(const std::vector<TableBlock> &blocks, const ReadBetween &readBetween) const
-    {
-        try {
-            return readBetween(0, m_lines.lines.size());
-        } catch (const MatrixException &) {
-            auto one = oneBlockOfTheShape(blocks, readBetween);
-            if (!one)
-                throw;
-            return std::move(*one);
-        }
-    }
-
     std::vector<TableBlock> findBlocks() const
     {
         std::vector<TableBlock> blocks;
@@ -99,15 +87,62 @@ public:
         into.columns.insert(into.columns.end(), block.columns.begin(), block.columns.end());
     }
 
-    // Where the text as a whole is no table of the shape, the one block of rows that is (factanal's
-    // loadings under its uniquenesses): the rest is context. Refused when more than one is, for
-    // either may be meant. Only a labelled block whose labels no other block shares: blocks with
-    // the same labels are parts of one table (wrapped, or broken by a line). Where none is, but one
-    // such block has the rows expected, what is wrong with it says most.
-    std::optional<MatrixText> oneBlockOfTheShape(const std::vector<TableBlock> &blocks, const ReadBetween &readBetween) const
+    // The table of the shape, among the candidates: the rows of every block, and each block
+    // alone that could be a table of its own. Exactly one must give the shape.
+    MatrixText readTheTable(const std::vector<TableBlock> &blocks, const ReadBetween &readBetween) const
     {
+        std::optional<MatrixText> found;
+        std::optional<Candidate> chosen;
+        std::exception_ptr wholeFailure;
+        std::vector<std::exception_ptr> closest; // the failures of blocks alone of the rows expected
+        for (const Candidate &candidate : candidates(blocks)) {
+            std::optional<MatrixText> read;
+            try {
+                read = readBetween(candidate.from, candidate.to);
+            } catch (const MatrixException &) {
+                if (candidate.whole)
+                    wholeFailure = std::current_exception();
+                else if (std::int64_t(candidate.rows) == m_rows)
+                    closest.push_back(std::current_exception());
+                continue;
+            }
+            if (chosen)
+                fail(expectation() + "; lines " + lineNumber(chosen->first) + " to " + lineNumber(chosen->last)
+                         + " and lines " + lineNumber(candidate.first) + " to " + lineNumber(candidate.last)
+                         + " each hold such a table: paste the one that is meant.",
+                     std::nullopt);
+            found = std::move(read);
+            chosen = candidate;
+        }
+        if (!found)
+            std::rethrow_exception(closest.size() == 1 ? closest.front() : wholeFailure);
+        if (!chosen->whole)
+            found->notes.push_back("Lines " + lineNumber(chosen->first) + " to " + lineNumber(chosen->last)
+                                   + " were read as the table; the other lines with numbers were set aside.");
+        return std::move(*found);
+    }
+
+    // A run of lines that may be the table: the rows of every block (the text as a whole), or
+    // one block alone.
+    struct Candidate {
+        std::size_t from = 0; // the lines read, `to` past the end
+        std::size_t to = 0;
+        std::size_t first = 0; // the lines of its first and last rows
+        std::size_t last = 0;
+        std::size_t rows = 0;
+        bool whole = false;
+    };
+
+    // The text as a whole; and, where it has blocks apart, each that may be a table of its own: a
+    // labelled block whose labels no other block shares (blocks with the same labels are parts of
+    // one table, wrapped or broken by a line), and that does not stand right under another's rows.
+    std::vector<Candidate> candidates(const std::vector<TableBlock> &blocks) const
+    {
+        std::vector<Candidate> found{{0, m_lines.lines.size(), 0, 0, 0, true}};
+        if (!blocks.empty())
+            found.front().first = blocks.front().rowLines.front(), found.front().last = blocks.back().rowLines.back();
         if (blocks.size() < 2)
-            return std::nullopt;
+            return found;
         std::vector<std::pair<std::string_view, std::size_t>> labels; // sorted: a shared label lies beside itself
         for (std::size_t b = 0; b < blocks.size(); ++b)
             for (const PlacedRow &row : blocks[b].rows)
@@ -119,37 +154,13 @@ public:
             if (labels[i].first.empty() || (i > 0 && sharedWith(i - 1)) || (i + 1 < labels.size() && sharedWith(i + 1)))
                 eligible[labels[i].second] = false;
         }
-        std::optional<MatrixText> found;
-        std::pair<std::size_t, std::size_t> foundLines;
-        std::vector<std::exception_ptr> closest; // the failures of blocks of the rows expected
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-            // Nor a block right under another's rows: the two are parts of one table.
             const auto above = nearLine(blocks[b].rowLines.front(), -1, false);
-            if (!eligible[b] || (above && kind(*above) == LineKind::Row))
-                continue;
             const std::size_t first = blocks[b].rowLines.front();
             const std::size_t last = blocks[b].rowLines.back();
-            std::optional<MatrixText> read;
-            try {
-                read = readBetween(first, last + 1);
-            } catch (const MatrixException &) {
-                if (std::int64_t(blocks[b].rows.size()) == m_rows)
-                    closest.push_back(std::current_exception());
-                continue;
-            }
-            if (found)
-                fail(expectation() + "; lines " + lineNumber(foundLines.first) + " to " + lineNumber(foundLines.second)
-                         + " and lines " + lineNumber(first) + " to " + lineNumber(last)
-                         + " each hold such a table: paste the one that is meant.",
-                     std::nullopt);
-            found = std::move(read);
-            foundLines = {first, last};
+            if (eligible[b] && !(above && kind(*above) == LineKind::Row))
+                found.push_back({first, last + 1, first, last, blocks[b].rows.size(), false});
         }
-        if (!found && closest.size() == 1)
-            std::rethrow_exception(closest.front());
-        if (found)
-            found->notes.push_back("Lines " + lineNumber(foundLines.first) + " to " + lineNumber(foundLines.second)
-                                   + " were read as the table; the other lines with numbers were set aside.");
         return found;
     }
 
