@@ -10,8 +10,8 @@
 // Matrix text: one row per line, numbers separated by blanks, tabs, bars or a CSV record's commas
 // or semicolons. Text copied from statistics programs, spreadsheets, PDFs and papers is read as the
 // table a person sees, or refused; it is never read otherwise. The rules, each stated once, are in
-// docs/reading-tables.md: lines, cells and entries; what each line is; blocks, columns, headers and
-// labels; the one table of the expected shape and what is refused.
+// docs/reading-tables.md, by the reader's five stages: lines, cells and entries; the block of the
+// expected shape; its columns; its header and the context; the checks.
 struct MatrixText {
     std::vector<double> values;      // row by row
     std::vector<std::string> labels; // one per row, empty where the rows have none

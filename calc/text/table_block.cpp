@@ -1,5 +1,6 @@
 #include "calc/text/table_block.h"
 
+#include "calc/text/table_columns.h"
 #include "calc/text/table_header.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "calc/text/table_header.h"
 
 #include "calc/text/printout_names.h"
+#include "calc/text/table_columns.h"
 
 #include <algorithm>
 
@@ -143,6 +144,20 @@ public:
         }
         return values;
     }
+
+    // A number in a title or footnote is set aside, and said so: it might have been meant.
+    void noteSentences(MatrixText &result) const
+    {
+        std::vector<std::string> numbers;
+        for (std::size_t i = 0; i < m_facts.size(); ++i)
+            if (m_facts[i].prose)
+                numbers.push_back(lineNumber(i));
+        if (!numbers.empty())
+            result.notes.push_back((numbers.size() == 1 ? "Line " : "Lines ")
+                                   + listed(numbers, [](const std::string &n) { return n; })
+                                   + (numbers.size() == 1 ? " holds a number in a sentence and was set aside as a title or footnote."
+                                                          : " hold numbers in sentences and were set aside as titles or footnotes."));
+    }
 };
 
 } // namespace
@@ -156,4 +171,9 @@ std::vector<std::size_t> loadingColumns(const TableText &table, const LineRoles 
                                         std::vector<std::string> &notes)
 {
     return HeaderReader(table, roles).loadingColumns(block, notes);
+}
+
+void noteSentences(const TableText &table, const LineRoles &roles, MatrixText &result)
+{
+    HeaderReader(table, roles).noteSentences(result);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "calc/text/line_roles.h"
-#include "calc/text/table_columns.h"
+#include "calc/text/matrix_text.h"
+#include "calc/text/table_block.h"
 
 #include <cstddef>
 #include <string>
@@ -16,3 +17,6 @@ void findHeader(const TableText &table, const LineRoles &roles, std::size_t firs
 // stand over the numbers, a number under no name, and named columns that are not the factors.
 std::vector<std::size_t> loadingColumns(const TableText &table, const LineRoles &roles, const TableBlock &block,
                                         std::vector<std::string> &notes);
+
+// Notes the lines that hold a number in a sentence, set aside as titles or footnotes.
+void noteSentences(const TableText &table, const LineRoles &roles, MatrixText &result);

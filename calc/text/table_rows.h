@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/text/line_roles.h"
-#include "calc/text/table_columns.h"
+#include "calc/text/table_block.h"
 
 #include <cstddef>
 #include <string>
