@@ -12,10 +12,10 @@ public:
     MatrixText check(const std::vector<TableRow> &rows) const
     {
         MatrixText result;
-        // Loadings printed as one row: `rows` numbers on the only row, where `rows` rows of one are
-        // due. Not where a whole number leads decimals: "Item 1 -0.43" or "2 0.59" is one row.
-        if (m_columns == 1 && m_rows > 1 && rows.size() == 1 && !rows.front().fault
-            && std::int64_t(rows.front().count) == m_rows && !wholeNumberFirst(rows.front())) {
+        // Loadings printed as one row; not where a whole number leads decimals: "Item 1 -0.43" or
+        // "2 0.59" is one row.
+        if (loadingsAsOneRow(rows.size(), rows.empty() ? 0 : std::int64_t(rows.front().count)) && !rows.front().fault
+            && !wholeNumberFirst(rows.front())) {
             readNumbers(rows.front(), result);
             result.labels.assign(static_cast<std::size_t>(m_rows), std::string());
             return result;

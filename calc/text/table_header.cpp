@@ -121,8 +121,7 @@ public:
             return values;
         }
         const auto factors = static_cast<std::int64_t>(values.size());
-        const bool oneRowOfLoadings = m_columns == 1 && m_rows > 1 && block.rows.size() == 1 && factors == m_rows;
-        if (factors != m_columns && !oneRowOfLoadings) {
+        if (factors != m_columns && !loadingsAsOneRow(block.rows.size(), factors)) {
             std::string message = expectation() + "; the header on line " + lineNumber(*block.headerLine) + " names "
                 + plural(std::int64_t(names.size()), "column", "columns") + " ("
                 + listed(names, [](std::string_view n) { return visibleEntry(n); }, " ", " ") + ")";

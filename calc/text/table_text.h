@@ -104,6 +104,13 @@ protected:
     // How many names of statistics' columns ("h2", "com") line `index` holds.
     std::size_t statisticNames(std::size_t index) const;
 
+    // Whether `rowCount` rows of `values` numbers are the loadings printed as one row: where one
+    // column is expected, a row of as many numbers as the rows expected.
+    bool loadingsAsOneRow(std::size_t rowCount, std::int64_t values) const
+    {
+        return m_columns == 1 && m_rows > 1 && rowCount == 1 && values == m_rows;
+    }
+
     static std::string afterLabel(std::string_view label)
     {
         return label.empty() ? "" : " after the label " + quoted(label);

@@ -420,6 +420,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 3 << 2 << QByteArray(".5 .3\nItem 7 .3 .2\n.4 .2\n")
         << "RowColumnMismatch: Line 2 begins with a label (\"Item\"), though line 1 has none: give every row a label, "
            "or none.";
+    QTest::newRow("a labelled row right under a bare one, in another layout: one table, not a block of its own")
+        << 1 << 2 << QByteArray(".5 .3\nV1\t.2\t.1\n")
+        << "RowColumnMismatch: Line 2 begins with a label (\"V1\"), though line 1 has none: give every row a label, "
+           "or none.";
     QTest::newRow("a model's summary") << 3 << 1 << QByteArray("  visual =~\n    x1  1.000\n    x2  0.554  0.100\n")
                                        << "RowColumnMismatch: Line 1 (\"  visual =~\") is model syntax: the text is a "
                                           "model's summary, which lists each loading on a line of its own with its "
