@@ -55,39 +55,6 @@ public:
         return joined;
     }
 
-    // Whether `next` continues `block` to the right, as R prints a wide table in blocks of
-    // columns: it follows right after the block's last row, under a header of other names, with as
-    // many rows.
-    bool continues(const TableBlock &block, std::size_t lastRowLine, const TableBlock &next) const
-    {
-        if (!block.named || !next.named || !next.headerLine || block.rows.size() != next.rows.size()
-            || nearLine(lastRowLine, 1, false) != next.headerLine)
-            return false;
-        for (const TableColumn &column : next.columns)
-            for (const TableColumn &other : block.columns)
-                if (column.name == other.name)
-                    return false;
-        return true;
-    }
-
-    // The rows of `block` go on to the right with those of `next`, whose labels must be the same.
-    void joinSideBySide(TableBlock &into, const TableBlock &block) const
-    {
-        for (std::size_t r = 0; r < into.rows.size(); ++r) {
-            if (textOf(into.rows[r].labelCells) != textOf(block.rows[r].labelCells))
-                fail("Lines " + lineNumber(*into.headerLine) + " and " + lineNumber(*block.headerLine)
-                         + " head two blocks of one table, but their rows differ: line " + lineNumber(into.rows[r].line)
-                         + " has " + quoted(textOf(into.rows[r].labelCells)) + " where line "
-                         + lineNumber(block.rows[r].line) + " has " + quoted(textOf(block.rows[r].labelCells))
-                         + ". Paste one table, or print it in one block (e.g. options(width = 200) in R).",
-                     lineSpan(block.rows[r].line));
-            auto &cells = into.rows[r].cells;
-            cells.insert(cells.end(), block.rows[r].cells.begin(), block.rows[r].cells.end());
-            into.rows[r].cellLines.insert(into.rows[r].cellLines.end(), block.rows[r].cells.size(), block.rows[r].line);
-        }
-        into.columns.insert(into.columns.end(), block.columns.begin(), block.columns.end());
-    }
-
     // The table of the shape, among the candidates: the rows of every block, and each block
     // alone that could be a table of its own. Exactly one must give the shape.
     MatrixText readTheTable(const std::vector<TableBlock> &blocks, const ReadBetween &readBetween) const
@@ -107,6 +74,7 @@ public:
                     closest.push_back(std::current_exception());
                 continue;
             }
+            // Either may be meant.
             if (chosen)
                 fail(expectation() + "; lines " + lineNumber(chosen->first) + " to " + lineNumber(chosen->last)
                          + " and lines " + lineNumber(candidate.first) + " to " + lineNumber(candidate.last)
@@ -115,6 +83,7 @@ public:
             found = std::move(read);
             chosen = candidate;
         }
+        // What is wrong with the one block of the rows expected says most.
         if (!found)
             std::rethrow_exception(closest.size() == 1 ? closest.front() : wholeFailure);
         if (!chosen->whole)
@@ -123,6 +92,7 @@ public:
         return std::move(*found);
     }
 
+private:
     // A run of lines that may be the table: the rows of every block (the text as a whole), or
     // one block alone.
     struct Candidate {
@@ -165,7 +135,39 @@ public:
         return found;
     }
 
-private:
+    // Whether `next` continues `block` to the right, as R prints a wide table in blocks of
+    // columns: it follows right after the block's last row, under a header of other names, with as
+    // many rows.
+    bool continues(const TableBlock &block, std::size_t lastRowLine, const TableBlock &next) const
+    {
+        if (!block.named || !next.named || !next.headerLine || block.rows.size() != next.rows.size()
+            || nearLine(lastRowLine, 1, false) != next.headerLine)
+            return false;
+        for (const TableColumn &column : next.columns)
+            for (const TableColumn &other : block.columns)
+                if (column.name == other.name)
+                    return false;
+        return true;
+    }
+
+    // The rows of `block` go on to the right with those of `next`, whose labels must be the same.
+    void joinSideBySide(TableBlock &into, const TableBlock &block) const
+    {
+        for (std::size_t r = 0; r < into.rows.size(); ++r) {
+            if (textOf(into.rows[r].labelCells) != textOf(block.rows[r].labelCells))
+                fail("Lines " + lineNumber(*into.headerLine) + " and " + lineNumber(*block.headerLine)
+                         + " head two blocks of one table, but their rows differ: line " + lineNumber(into.rows[r].line)
+                         + " has " + quoted(textOf(into.rows[r].labelCells)) + " where line "
+                         + lineNumber(block.rows[r].line) + " has " + quoted(textOf(block.rows[r].labelCells))
+                         + ". Paste one table, or print it in one block (e.g. options(width = 200) in R).",
+                     lineSpan(block.rows[r].line));
+            auto &cells = into.rows[r].cells;
+            cells.insert(cells.end(), block.rows[r].cells.begin(), block.rows[r].cells.end());
+            into.rows[r].cellLines.insert(into.rows[r].cellLines.end(), block.rows[r].cells.size(), block.rows[r].line);
+        }
+        into.columns.insert(into.columns.end(), block.columns.begin(), block.columns.end());
+    }
+
     const TableText &m_table;
     const LineRoles &m_roles;
 };

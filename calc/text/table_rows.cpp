@@ -14,13 +14,15 @@ class RowReader : protected RoledStage {
 public:
     RowReader(const TableText &table, const LineRoles &roles) : RoledStage(table, roles), m_table(table), m_roles(roles) {}
 
-    std::vector<TableRow> rowsBetween(const std::vector<TableBlock> &blocks, std::size_t from, std::size_t to, std::vector<std::string> &notes) const
+    std::vector<TableRow> rowsBetween(const std::vector<TableBlock> &blocks, std::size_t from, std::size_t to,
+                                      std::vector<std::string> &notes) const
     {
         std::vector<TableRow> rows;
         for (const TableBlock &block : blocks)
             if (block.rowLines.front() >= from && block.rowLines.back() < to)
                 takeRows(block, rows, notes);
         joinWrappedVector(rows);
+        // A hidden row right above or under the rows belongs to them.
         for (const TableRow &hidden : m_hiddenRows)
             if (hidden.line + 1 >= from && hidden.line <= to)
                 rows.push_back(hidden);
@@ -29,8 +31,7 @@ public:
     }
 
 private:
-    // The rows of a block with the values of its factor columns: where a header names the
-    // columns, those that are not statistics; otherwise every column.
+    // The rows of a block with the values of its columns of loadings.
     void takeRows(const TableBlock &block, std::vector<TableRow> &rows, std::vector<std::string> &notes) const
     {
         const std::vector<std::size_t> valueColumns = loadingColumns(m_table, m_roles, block, notes);
