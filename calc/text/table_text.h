@@ -18,6 +18,8 @@
 // roles (line_roles.h), the block of the shape (table_block.h) with its columns (table_columns.h)
 // and its header (table_header.h), its rows (table_rows.h), and the checks (table_checks.h).
 
+// The text and the shape expected. Making it is stage 1: counts below 1, and a text with far more
+// lines than any printout of the table, are refused before the text is cut.
 struct TableText {
     TableText(std::string_view text, std::int64_t rows, std::int64_t columns, std::string_view source,
               MatrixTextOptions options);
