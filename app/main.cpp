@@ -1,4 +1,5 @@
 #include "app/handle_about_menu.h"
+#include "windows/background_work.h"
 #include "windows/window_instances.h"
 
 #include <QStringList>
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
         instances::AboutWnd(); // the splash: built visible, the first and only window
         const int status = application.exec();
         destroyAllWindows();
+        waitForBackgroundWork();
         return status;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "varnex: could not start: %s\n", error.what());

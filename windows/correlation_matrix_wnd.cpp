@@ -5,6 +5,7 @@
 #include "calc/render/report.h"
 #include "calc/solve/analysis_tables.h"
 #include "calc/text/number_format.h"
+#include "windows/background_work.h"
 #include "windows/failure_report.h"
 #include "windows/matrix_field.h"
 #include "windows/message_box.h"
@@ -512,7 +513,7 @@ void CorrelationMatrixWnd::runInBackground(const QString &doing, std::function<s
     // the thread to finish and delete itself.
     auto show = std::make_shared<std::function<void()>>();
     auto failure = std::make_shared<QString>();
-    QThread *thread = QThread::create([work = std::move(work), show, failure] {
+    QThread *thread = makeBackgroundWork([work = std::move(work), show, failure] {
         try {
             *show = work();
         } catch (const std::exception &error) {
@@ -521,7 +522,6 @@ void CorrelationMatrixWnd::runInBackground(const QString &doing, std::function<s
             *failure = "An unexpected error stopped the computation.";
         }
     });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, show, failure, generation = m_generation] {
         m_busy->hide();
         m_status->clear();

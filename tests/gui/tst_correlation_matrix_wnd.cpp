@@ -9,6 +9,7 @@
 #include "calc/text/matrix.h"
 #include "calc/text/number_format.h"
 #include "gui/gui_test.h"
+#include "windows/background_work.h"
 #include "windows/control_wnd.h"
 #include "windows/correlation_matrix_wnd.h"
 #include "windows/hierarchical_solution_wnd.h"
@@ -34,8 +35,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -174,6 +177,7 @@ private slots:
     void refusesBadInput();
     void suggestsTheNumberOfFactors();
     void runsOffTheGuiThreadForTheInputsItWasAskedFor();
+    void theProgramEndsAfterItsBackgroundWork();
     void checksAgainstThePaperAsVarnexCalc_data();
     void checksAgainstThePaperAsVarnexCalc();
     void refusesBadPublishedTables_data();
@@ -525,6 +529,20 @@ void TestCorrelationMatrixWnd::runsOffTheGuiThreadForTheInputsItWasAskedFor()
     // A change afterwards takes the solution's use away: it no longer belongs to the inputs.
     window->findChild<QLineEdit *>("FactorsFld")->setText("2");
     QVERIFY(!window->findChild<QPushButton *>("UseTheseBtn")->isEnabled());
+}
+
+// A window closed while it computes leaves its work running; the program waits for it before it
+// ends, so that the work never runs on while the program's objects are destroyed.
+void TestCorrelationMatrixWnd::theProgramEndsAfterItsBackgroundWork()
+{
+    std::atomic<bool> ended = false;
+    QThread *work = makeBackgroundWork([&ended] {
+        QThread::msleep(200);
+        ended = true;
+    });
+    work->start();
+    waitForBackgroundWork();
+    QVERIFY(ended);
 }
 
 // The header and every row of a table as the window copies it.
