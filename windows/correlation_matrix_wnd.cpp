@@ -697,7 +697,13 @@ void CorrelationMatrixWnd::clearSolution()
 
 void CorrelationMatrixWnd::showProblem(const CalculationProblem &problem)
 {
-    showMessage(this, QString::fromStdString(calculatorMessage(problem, CalculatorWording::Window)));
+    // The only pattern this window reads is the published one: the calculator's fixed words for an
+    // empty pattern would name the calculator's own field, so the mistake speaks for itself, as on
+    // the page.
+    const std::string message = problem.mistake.kind == Mistake::Kind::NoPatternData
+        ? problem.mistake.shown()
+        : calculatorMessage(problem, CalculatorWording::Window);
+    showMessage(this, QString::fromStdString(message));
     switch (problem.input) {
     case CalculationInput::Correlations:
         m_correlations->setFocus();

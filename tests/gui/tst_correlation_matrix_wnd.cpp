@@ -661,7 +661,7 @@ void TestCorrelationMatrixWnd::refusesBadPublishedTables_data()
     QTest::addColumn<QString>("selected");
 
     const QString pattern = fileText(kAudits + "harman74.4.pa-promax.d2.pattern.txt");
-    QTest::newRow("no pattern") << "" << "" << "No data in First-Order Pattern matrix field" << "PublishedPatternFld"
+    QTest::newRow("no pattern") << "" << "" << "Published pattern: The published pattern's text is empty." << "PublishedPatternFld"
                                 << "";
     QTest::newRow("a word in the pattern") << QString(pattern).replace("0.89 -0.02", "0.89 -O.02") << ""
                                            << "Published pattern: Entry 2 of line 10 (\"-O.02\") after the label "

@@ -177,6 +177,8 @@ const audits = [
 const auditRefusals = [
   { name: 'published pattern a row short', pattern: (text) => text.trim().split('\n').slice(0, -1).join('\n'),
     field: 'audit-pattern' },
+  { name: 'published pattern empty', pattern: () => '', field: 'audit-pattern',
+    message: "Published pattern: The published pattern's text is empty." },
   { name: 'published factor correlations not square', phi: '1\n.5 1\n', field: 'audit-phi' },
   { name: 'redrawings -1', set: { redrawings: -1 }, field: 'redrawings',
     message: 'Redrawings must be a whole number from 0 to 100000.' },
