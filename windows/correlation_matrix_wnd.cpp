@@ -85,6 +85,13 @@ QLabel *createTextLabel(QWidget *parent, const char *name)
     return label;
 }
 
+SolutionTableModel *createTableModel(QObject *owner, const char *name)
+{
+    auto *model = new SolutionTableModel(owner);
+    model->setObjectName(name);
+    return model;
+}
+
 QGroupBox *createCoefficientBox(QWidget *parent, const QString &title, const char *name)
 {
     auto *box = new QGroupBox(title, parent);
@@ -262,10 +269,8 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     m_results->setObjectName("ResultTabs");
     auto *solution = new QWidget(m_results);
     m_settingsText = createTextLabel(solution, "AnalysisSettings");
-    m_pattern = new SolutionTableModel(this);
-    m_pattern->setObjectName("PatternTable");
-    m_phi = new SolutionTableModel(this);
-    m_phi->setObjectName("PhiTable");
+    m_pattern = createTableModel(this, "PatternTable");
+    m_phi = createTableModel(this, "PhiTable");
     m_fit = createCoefficientBox(solution, "Fit", "Fit");
     m_search = createCoefficientBox(solution, "The rotation's search", "Search");
     m_secondOrderText = createTextLabel(solution, "SecondOrder");
@@ -281,13 +286,11 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     solutionLayout->addWidget(m_notes);
     m_results->addTab(solution, "Pattern");
 
-    m_structure = new SolutionTableModel(this);
-    m_structure->setObjectName("StructureTable");
+    m_structure = createTableModel(this, "StructureTable");
     m_results->addTab(createSolutionTable(m_results, m_structure, "Structure"), "Structure");
 
     auto *factorCount = new QWidget(m_results);
-    m_factorCount = new SolutionTableModel(this);
-    m_factorCount->setObjectName("FactorCountTable");
+    m_factorCount = createTableModel(this, "FactorCountTable");
     m_suggestions = createTextLabel(factorCount, "Suggestions");
     m_screePlot = new PictureView(factorCount);
     m_screePlot->setObjectName("ScreePlot");
@@ -341,15 +344,11 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
 
     auto *auditResults = new QWidget(m_auditTab);
     m_verdict = createTextLabel(auditResults, "Verdict");
-    m_ranking = new SolutionTableModel(this);
-    m_ranking->setObjectName("RankingTable");
-    m_printedPattern = new SolutionTableModel(this);
-    m_printedPattern->setObjectName("PrintedPatternTable");
-    m_printedPhi = new SolutionTableModel(this);
-    m_printedPhi->setObjectName("PrintedPhiTable");
+    m_ranking = createTableModel(this, "RankingTable");
+    m_printedPattern = createTableModel(this, "PrintedPatternTable");
+    m_printedPhi = createTableModel(this, "PrintedPhiTable");
     m_printedPhiView = createSolutionTable(auditResults, m_printedPhi, "Published factor correlations");
-    m_sensitivity = new SolutionTableModel(this);
-    m_sensitivity->setObjectName("SensitivityTable");
+    m_sensitivity = createTableModel(this, "SensitivityTable");
     m_sensitivityView = createSolutionTable(auditResults, m_sensitivity, "Within the matrix's rounding");
     m_auditNotes = createTextLabel(auditResults, "AuditNotes");
     auto *printed = new QHBoxLayout;
