@@ -83,8 +83,59 @@ private:
 
     // Rows aligned with blanks: each column is a stretch of screen columns that the rows' entries
     // cover, apart from the next by a screen column that no entry covers. False when a row has two
-    // entries in one such stretch, or a label word reaching into one: the text is not aligned.
+    // entries in one such stretch, or a label word reaches into a column: the text is not aligned.
+    // Unless that column turns out to be labels too, each before a row's values: codes such as
+    // "1.1" among labels of words.
     bool placeAligned()
+    {
+        if (!placeAlignedCells())
+            return false;
+        std::vector<std::pair<int, int>> spans; // of the rows' leading words
+        for (std::size_t r = 0; r < m_block.rowLines.size(); ++r) {
+            const TextLine &l = line(m_block.rowLines[r]);
+            for (std::size_t k = 0; k < m_block.leads[r]; ++k)
+                spans.emplace_back(cell(cellIndex(l, k)).column, cell(cellIndex(l, k)).endColumn);
+        }
+        const std::vector<TableColumn> words = stretches(std::move(spans));
+        const auto underWords = [&](int begin, int end) {
+            const auto after = std::upper_bound(words.begin(), words.end(), begin,
+                                                [](int column, const TableColumn &w) { return column < w.begin; });
+            return (after != words.begin() && std::prev(after)->end > begin) || (after != words.end() && after->begin < end);
+        };
+        const bool wordsInColumns = std::any_of(m_block.columns.begin(), m_block.columns.end(),
+                                                [&](const TableColumn &column) { return underWords(column.begin, column.end); });
+        // A number under the labels is one where values follow it in its row.
+        bool labelAlone = false;
+        for (std::size_t r = 0; r < m_block.rows.size(); ++r) {
+            const PlacedRow &row = m_block.rows[r];
+            labelAlone = labelAlone
+                || (std::none_of(row.cells.begin(), row.cells.end(), [](const auto &c) { return c.has_value(); })
+                    && std::any_of(row.labelCells.begin() + std::ptrdiff_t(m_block.leads[r]), row.labelCells.end(),
+                                   [&](std::size_t index) { return underWords(cell(index).column, cell(index).endColumn); }));
+        }
+        if (wordsInColumns || labelAlone) {
+            m_block.rows.clear();
+            m_block.named = false;
+            return false;
+        }
+        return true;
+    }
+
+    // The stretches of screen columns that the spans [begin, end) cover, in order.
+    static std::vector<TableColumn> stretches(std::vector<std::pair<int, int>> spans)
+    {
+        std::sort(spans.begin(), spans.end());
+        std::vector<TableColumn> merged;
+        for (const auto &[begin, end] : spans) {
+            if (!merged.empty() && begin <= merged.back().end)
+                merged.back().end = std::max(merged.back().end, end);
+            else
+                merged.push_back(TableColumn{{}, begin, end});
+        }
+        return merged;
+    }
+
+    bool placeAlignedCells()
     {
         std::vector<std::pair<int, int>> spans;
         for (std::size_t r = 0; r < m_block.rowLines.size(); ++r) {
@@ -92,14 +143,7 @@ private:
             for (std::size_t k = m_block.leads[r]; k < l.cellCount; ++k)
                 spans.emplace_back(cell(cellIndex(l, k)).column, cell(cellIndex(l, k)).endColumn);
         }
-        std::sort(spans.begin(), spans.end());
-        std::vector<TableColumn> columns;
-        for (const auto &[begin, end] : spans) {
-            if (!columns.empty() && begin <= columns.back().end)
-                columns.back().end = std::max(columns.back().end, end);
-            else
-                columns.push_back(TableColumn{{}, begin, end});
-        }
+        std::vector<TableColumn> columns = stretches(std::move(spans));
         if (columns.empty())
             return false;
 
@@ -113,10 +157,6 @@ private:
                 const Cell &c = cell(cellIndex(l, k));
                 const auto stretch = columnAt(columns, c.column, c.endColumn);
                 if (k < m_block.leads[r]) {
-                    if (std::any_of(columns.begin(), columns.end(), [&](const TableColumn &column) {
-                            return column.begin < c.endColumn && c.column < column.end;
-                        }))
-                        return false;
                     row.labelCells.push_back(cellIndex(l, k));
                     continue;
                 }

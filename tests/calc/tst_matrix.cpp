@@ -680,6 +680,10 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("a line of fit measures naming a p-value over the table")
         << 2 << 2 << QByteArray("       chisq  df pvalue\n      22.897  12  0.029\n\n   f1 f2\nV1 .5 .3\nV2 .4 .2\n") << values
         << labels << QStringList{"Lines 5 to 6 were read as the table; the other lines with numbers were set aside."};
+    QTest::newRow("a lone number under the labels of a block of statistics: no row")
+        << 2 << 1 << QByteArray("         MR1\nItem 1  0.50\nItem 2  0.40\n         h2\nItem 1 0.34\nItem 2 0.20\n   1\n")
+        << Values{.5, .4} << QStringList{"Item 1", "Item 2"}
+        << QStringList{"Lines 2 to 3 were read as the table; the other lines with numbers were set aside."};
     QTest::newRow("a vector R wrapped") << 3 << 1 << QByteArray("[1] 0.85 0.79\n[3] 0.60\n") << Values{.85, .79, .6}
                                         << QStringList{"", "", ""} << QStringList{};
 }
