@@ -3,6 +3,7 @@
 #include "calc/text/printout_names.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -296,16 +297,24 @@ private:
         std::size_t underRows = last + 1; // lone labels right under the last row, no empty line between
         while (underRows < m_facts.size() && loneLabel(underRows))
             ++underRows;
+        std::vector<std::size_t> rowAbove(m_facts.size()); // the nearest row above each line, if `first` is above it
+        for (std::size_t i = *first + 1; i < m_facts.size(); ++i)
+            rowAbove[i] = kind(i - 1) == LineKind::Row ? i - 1 : rowAbove[i - 1];
+        std::optional<std::size_t> rowBelow;
+        std::vector<bool> among(m_facts.size()); // between two rows of one table
+        for (std::size_t i = last; i > *first; --i) {
+            rowBelow = kind(i) == LineKind::Row ? std::optional(i) : rowBelow;
+            among[i] = kind(i) != LineKind::Row && partsOfOneTable(rowAbove[i], *rowBelow);
+        }
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
             const TextLine &l = line(i);
             if (kind(i) != LineKind::Words || m_facts[i].prose)
                 continue;
-            const bool among = i > *first && i < last;
             const bool emptyCells = l.layout != LineLayout::Spaced && l.cellCount > 1;
             if (emptyCells && firstCellOf(i).empty() && std::all_of(m_lines.cells.begin() + std::ptrdiff_t(l.firstCell),
                                                                      m_lines.cells.begin() + std::ptrdiff_t(l.firstCell + l.cellCount),
                                                                      [](const Cell &c) { return c.length == 0; })) {
-                if (i + 1 == *first || among || i == last + 1)
+                if (i + 1 == *first || among[i] || i == last + 1)
                     hide(i, "Line " + lineNumber(i)
                                  + " is a row of empty cells: output programs hide small loadings so; enter them (0 if "
                                    "zero).");
@@ -321,12 +330,27 @@ private:
                 && (kind(*previous) == LineKind::Words || kind(*previous) == LineKind::Numbers);
             if ((i > last && i < underRows)
                 || (m_labelled
-                    && (among || underHeader || (i > last && (l.trailingTabs || emptyCells))
+                    && (among[i] || underHeader || (i > last && (l.trailingTabs || emptyCells))
                         || (lone && !shape.empty() && std::find(shapes.begin(), shapes.end(), shape) != shapes.end()))))
                 hide(i, "Line " + lineNumber(i) + " (" + quoted(firstCellOf(i))
                             + ") holds a label but no number: the printout hides the row's values (loadings below a "
                               "cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.");
         }
+    }
+
+    // Whether the rows on lines `above` and `below` may be parts of one table, a line between them
+    // a row whose values the printout hides. Not where they are laid out differently, one has a
+    // label and the other none, or their labels are codes of different letters ("V1" and "F1").
+    bool partsOfOneTable(std::size_t above, std::size_t below) const
+    {
+        const auto letters = [&](std::size_t index) {
+            const std::string shape = labelShape(labelOf(index));
+            const bool code = shape.size() > 1 && shape.find('#') == shape.size() - 1
+                && std::all_of(shape.begin(), shape.end() - 1, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            return code ? shape : std::string();
+        };
+        return line(above).layout == line(below).layout && (m_facts[above].lead > 0) == (m_facts[below].lead > 0)
+            && (letters(above).empty() || letters(below).empty() || letters(above) == letters(below));
     }
 
     void hide(std::size_t index, const std::string &message)

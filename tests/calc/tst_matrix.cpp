@@ -405,6 +405,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 5 << 1 << QByteArray("Loadings\nF1 .85\nF2 .79\nF3 1.00\nF4 .85\nF5\n")
         << "RowColumnMismatch: Line 6 (\"F5\") holds a label but no number: the printout hides the row's values "
            "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a row's values hidden, the rows under it as many as expected")
+        << 2 << 2 << QByteArray("V1 .5 .3\nV2\nV3 .3 .1\nV4 .2 .2\n")
+        << "RowColumnMismatch: Line 2 (\"V2\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a named row's values hidden, the rows under it as many as expected")
+        << 2 << 2 << QByteArray("Verbal .5 .3\nSpatial\nV3 .3 .1\nV4 .2 .2\n")
+        << "RowColumnMismatch: Line 2 (\"Spatial\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
     QTest::newRow("a tab row of empty cells, a sum under the table")
         << 3 << 2 << QByteArray("V1 .5 .3\nV2\t\t\nV3 .4 .2\nSum 1.80 1.60\n")
         << "RowColumnMismatch: Line 2 (\"V2\") holds a label but no number: the printout hides the row's values "
@@ -441,6 +449,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("two blocks of the shape")
         << 2 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\n\nW1 .1 .2\nW2 .3 .4\n")
         << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 1 to 2 and lines 4 to 5 each hold such a table: "
+           "paste the one that is meant.";
+    QTest::newRow("loadings and factor correlations under a title between them")
+        << 2 << 2 << QByteArray("x1 .5 .3\nx2 .4 .2\nFactor correlations\nMR1 1 .3\nMR2 .3 1\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 1 to 2 and lines 4 to 5 each hold such a table: "
+           "paste the one that is meant.";
+    QTest::newRow("loadings without labels and factor correlations under a title between them")
+        << 2 << 2 << QByteArray("Loadings\n.5 .3\n.4 .2\nCorrelations\nF1 1 .3\nF2 .3 1\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 2 to 3 and lines 5 to 6 each hold such a table: "
            "paste the one that is meant.";
     QTest::newRow("blocks of one table with other rows")
         << 2 << 3 << QByteArray("     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\n     MR3\nV3  0.10\nV4  0.20\n")
@@ -684,6 +700,9 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
         << 2 << 1 << QByteArray("         MR1\nItem 1  0.50\nItem 2  0.40\n         h2\nItem 1 0.34\nItem 2 0.20\n   1\n")
         << Values{.5, .4} << QStringList{"Item 1", "Item 2"}
         << QStringList{"Lines 2 to 3 were read as the table; the other lines with numbers were set aside."};
+    QTest::newRow("a title between a line of fit measures and the rows")
+        << 2 << 2 << QByteArray("       chisq  df pvalue\n      22.897  12  0.029\n\nStandardized loadings\nV1 .5 .3\nV2 .4 .2\n")
+        << values << labels << QStringList{"Lines 5 to 6 were read as the table; the other lines with numbers were set aside."};
     QTest::newRow("a vector R wrapped") << 3 << 1 << QByteArray("[1] 0.85 0.79\n[3] 0.60\n") << Values{.85, .79, .6}
                                         << QStringList{"", "", ""} << QStringList{};
 }
