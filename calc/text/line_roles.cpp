@@ -82,20 +82,29 @@ private:
 
     // Whether the line is a sentence that holds a number, as a title or footnote does: an
     // equation's "=" ("Note. N = 300.") or, after a number, a word ending in a full stop ("a.
-    // Rotation converged in 5 iterations."). A row's label holds neither.
+    // Rotation converged in 5 iterations."); or a caption, its word and whole number first and no
+    // number with decimals after them ("Table 2. Pattern matrix"). A row's label holds none.
     bool isSentence(std::size_t index) const
     {
         const TextLine &l = line(index);
         const std::size_t begin = cell(l.firstCell).firstEntry;
         const Cell &last = cell(l.firstCell + l.cellCount - 1);
+        const std::size_t end = last.firstEntry + last.entryCount;
         bool afterNumber = false;
-        for (std::size_t e = begin; e < last.firstEntry + last.entryCount; ++e) {
+        bool decimals = false;
+        for (std::size_t e = begin; e < end; ++e) {
             const Entry &x = entry(e);
             if (x.kind == EntryKind::Word && (x.text.ends_with('=') || (afterNumber && x.text.size() > 1 && x.text.ends_with('.'))))
                 return true;
             afterNumber = afterNumber || x.kind == EntryKind::Number;
+            decimals = decimals || (e > begin + 1 && x.kind == EntryKind::Number && x.text.find_first_of(".,") != std::string_view::npos);
         }
-        return false;
+        const auto wholeNumber = [](std::string_view t) {
+            while (!t.empty() && (t.back() == '.' || t.back() == ':'))
+                t.remove_suffix(1);
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        return end - begin >= 2 && isCaptionWord(entry(begin).text) && wholeNumber(entry(begin + 1).text) && !decimals;
     }
 
     // In a row, words one blank apart before its numbers are one cell: a name of several words

@@ -49,6 +49,8 @@ constexpr std::array<std::string_view, 14> kEstimationColumns = {
 constexpr std::array<std::string_view, 6> kFactorWords = {"factor", "factors", "component", "components",
                                                           "dimension", "dimensions"};
 
+constexpr std::array<std::string_view, 5> kCaptionWords = {"table", "tab.", "figure", "fig.", "exhibit"};
+
 } // namespace
 
 bool isSummaryRowName(std::string_view label)
@@ -78,3 +80,5 @@ std::string statisticColumnNames()
 bool isEstimationColumnName(std::string_view name) { return among(kEstimationColumns, name); }
 
 bool isFactorWord(std::string_view word) { return among(kFactorWords, word); }
+
+bool isCaptionWord(std::string_view word) { return among(kCaptionWords, word); }

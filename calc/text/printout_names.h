@@ -24,3 +24,6 @@ bool isEstimationColumnName(std::string_view name);
 
 // A word that may stand before the factors' numbers in a header: "Factor" in "Factor 1 2 3".
 bool isFactorWord(std::string_view word);
+
+// A word that begins a caption with its number: "Table" in "Table 2. Pattern matrix", "Figure".
+bool isCaptionWord(std::string_view word);

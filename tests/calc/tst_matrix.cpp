@@ -271,6 +271,9 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
                                            << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 2 has 1.";
     QTest::newRow("lines counted with blanks") << 2 << 2 << QByteArray("\n1 2\n\n3\n")
                                                << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 4 has 1.";
+    QTest::newRow("a row labelled like a caption, with loadings")
+        << 2 << 2 << QByteArray("Table 2 .5 .3\nV2 .4 .2\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 1 has 3 after the label \"Table\".";
     QTest::newRow("too few rows") << 3 << 1 << QByteArray("1\n.5\n")
                                   << "RowColumnMismatch: Expected 3 rows of 1 number; the text has 2.";
     QTest::newRow("too many rows") << 1 << 2 << QByteArray("1 2\n3 4\n")
@@ -650,6 +653,12 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
         << 2 << 2 << QByteArray("Standardized loadings (n = 300)\n     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\nNote. N = 300.\n")
         << values << labels
         << QStringList{"Lines 1 and 5 hold numbers in sentences and were set aside as titles or footnotes."};
+    QTest::newRow("a caption with the table's number")
+        << 2 << 2 << QByteArray("Table 2: Factor loadings\nV1 .5 .3\nV2 .4 .2\n") << values << labels
+        << QStringList{"Line 1 holds a number in a sentence and was set aside as a title or footnote."};
+    QTest::newRow("a caption's word and number alone over a title")
+        << 2 << 2 << QByteArray("TABLE 3\nFactor loadings\nV1 .5 .3\nV2 .4 .2\n") << values << labels
+        << QStringList{"Line 1 holds a number in a sentence and was set aside as a title or footnote."};
     QTest::newRow("a sentence with a number among the rows")
         << 2 << 2 << QByteArray("V1 .5 .3\nNote. N = 300.\nV2 .4 .2\n") << values << labels
         << QStringList{"Line 2 holds a number in a sentence and was set aside as a title or footnote."};
