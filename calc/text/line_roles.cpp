@@ -52,11 +52,13 @@ private:
             LineFacts &facts = m_facts[i];
             if (l.layout == LineLayout::Blank || l.layout == LineLayout::Console || l.layout == LineLayout::Rule)
                 continue;
-            // The label: the leading words, or a separated line's first cell where it holds a word
-            // ("Item 1", "1. Sentences").
+            // The label: the leading words, perhaps after the item's number ("1. I feel calm"), or a
+            // separated line's first cell where it holds a word ("Item 1", "1. Sentences").
             const Cell &first = cell(l.firstCell);
             if (l.layout == LineLayout::Spaced) {
-                while (facts.lead < l.cellCount && firstEntryOf(cell(l.firstCell + facts.lead)).kind == EntryKind::Word)
+                const auto word = [&](std::size_t k) { return firstEntryOf(cell(l.firstCell + k)).kind == EntryKind::Word; };
+                facts.lead = l.cellCount > 2 && isEnumeration(first) && word(1) ? 1 : 0;
+                while (facts.lead < l.cellCount && word(facts.lead))
                     ++facts.lead;
             } else {
                 for (std::size_t e = first.firstEntry; e < first.firstEntry + first.entryCount; ++e)
@@ -78,6 +80,13 @@ private:
         for (LineFacts &facts : m_facts)
             if (m_labelled && facts.weakLead)
                 facts.lead = 1;
+    }
+
+    // An item's number before its text: "12.".
+    bool isEnumeration(const Cell &c) const
+    {
+        const std::string_view t = firstEntryOf(c).text;
+        return c.entryCount == 1 && t.size() > 1 && t.back() == '.' && t.find_first_not_of("0123456789") == t.size() - 1;
     }
 
     // Whether the line is a sentence that holds a number, as a title or footnote does: an
@@ -136,22 +145,28 @@ private:
     }
 
     // Whether the line names columns by a word and their numbers ("Factor 1  Factor 2  Factor 3",
-    // as SPSS, JASP, jamovi and papers print a header), perhaps with statistics after them.
+    // as SPSS, JASP, jamovi and papers print a header), perhaps after a corner name over the labels
+    // ("Item") and with statistics after them.
     bool namesCountedColumns(const TextLine &l) const
     {
         if (l.truncated || l.entryCount < 4)
             return false;
-        const std::size_t first = cell(l.firstCell).firstEntry;
+        std::size_t first = cell(l.firstCell).firstEntry;
+        const std::size_t end = cell(l.firstCell).firstEntry + l.entryCount;
+        while (first + 2 < end && entry(first).kind == EntryKind::Word && entry(first + 1).kind == EntryKind::Word)
+            ++first;
+        if (end - first < 4)
+            return false;
         // The numbers may go on from a later one: a block of a wrapped table begins at "Factor 5".
         const Entry &number = entry(first + 1);
         if (number.kind != EntryKind::Number || number.value < 1 || number.value > 99)
             return false;
         std::size_t i = 0;
-        while (i + 1 < l.entryCount && entry(first + i).kind == EntryKind::Word
+        while (first + i + 1 < end && entry(first + i).kind == EntryKind::Word
                && entry(first + i + 1).text == std::to_string(std::size_t(number.value) + i / 2))
             i += 2;
         const bool statistics = std::all_of(m_lines.entries.begin() + std::ptrdiff_t(first + i),
-                                            m_lines.entries.begin() + std::ptrdiff_t(first + l.entryCount),
+                                            m_lines.entries.begin() + std::ptrdiff_t(end),
                                             [](const Entry &e) { return isStatisticColumnName(e.text); });
         return i >= 4 && statistics;
     }

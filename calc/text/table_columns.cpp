@@ -1,5 +1,7 @@
 #include "calc/text/table_columns.h"
 
+#include "calc/text/printout_names.h"
+
 #include <algorithm>
 
 namespace {
@@ -330,6 +332,36 @@ private:
     }
 
     // The text from `first` to `last`, two cells of one line.
+    // Names the `count` columns from a header that counts them by a word and their numbers, perhaps
+    // after a corner name over the labels and with statistics after them ("Item Factor 1 Factor 2
+    // h2"): each word and its number one name. False, naming none, for any other header.
+    bool nameCountedColumns(const TextLine &header, std::size_t count)
+    {
+        const auto word = [&](std::size_t k) { return k < header.cellCount && isWords(cell(cellIndex(header, k))); };
+        std::size_t k = 0;
+        while (word(k) && word(k + 1))
+            ++k;
+        if (k > 0 && m_block.rows.front().labelCells.empty())
+            return false;
+        std::vector<std::string_view> names;
+        long long first = 0; // the number of the first name: a block of a wrapped table begins at "Factor 5"
+        for (long long number = 0; word(k) && k + 1 < header.cellCount; k += 2) {
+            if (!isWholeNumber(cell(cellIndex(header, k + 1)), &number) || number < 1
+                || (!names.empty() && number != first + std::ssize(names)))
+                break;
+            first = names.empty() ? number : first;
+            names.push_back(between(cell(cellIndex(header, k)), cell(cellIndex(header, k + 1))));
+        }
+        for (; names.size() >= 2 && k < header.cellCount && isStatisticColumnName(textOf(cell(cellIndex(header, k)))); ++k)
+            names.push_back(textOf(cell(cellIndex(header, k))));
+        if (names.size() < 2 || k < header.cellCount || names.size() != count)
+            return false;
+        for (std::size_t c = 0; c < count; ++c)
+            m_block.columns[c].name = names[c];
+        m_block.named = true;
+        return true;
+    }
+
     std::string_view between(const Cell &first, const Cell &last) const
     {
         const std::string_view from = textOf(first);
@@ -564,6 +596,8 @@ private:
         if (!m_block.headerLine || !equal || !count || *count == 0)
             return;
         const TextLine &header = line(*m_block.headerLine);
+        if (nameCountedColumns(header, *count))
+            return;
         std::size_t skip = m_block.headerWords;
         // A corner name over the labels is a word ("Variable"): a number names a factor, and so
         // does every number after words that stand there ("Factor" 1 2 3).

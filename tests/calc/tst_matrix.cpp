@@ -659,6 +659,12 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("a caption's word and number alone over a title")
         << 2 << 2 << QByteArray("TABLE 3\nFactor loadings\nV1 .5 .3\nV2 .4 .2\n") << values << labels
         << QStringList{"Line 1 holds a number in a sentence and was set aside as a title or footnote."};
+    QTest::newRow("a corner name and columns counted by a word and a number, copied with single blanks")
+        << 2 << 2 << QByteArray("Item Factor 1 Factor 2 h2\nV1 .5 .3 .34\nV2 .4 .2 .2\n") << values << labels
+        << QStringList{"The column h2 (line 1) was set aside: it holds no loadings."};
+    QTest::newRow("items numbered before their text, copied with single blanks")
+        << 2 << 2 << QByteArray("1. I feel calm .5 .3\n2. I worry .4 .2\n") << values
+        << QStringList{"1. I feel calm", "2. I worry"} << QStringList{};
     QTest::newRow("a sentence with a number among the rows")
         << 2 << 2 << QByteArray("V1 .5 .3\nNote. N = 300.\nV2 .4 .2\n") << values << labels
         << QStringList{"Line 2 holds a number in a sentence and was set aside as a title or footnote."};
