@@ -197,13 +197,14 @@ private:
                  lineSpan(index));
     }
 
-    // How many numbers k, k + 1, ... the line counts, after an optional "Factor" or an empty corner
-    // and before optional names of statistics (`statistics`); 0 when it holds anything else.
-    std::size_t factorNumbers(std::size_t index, std::size_t &start, bool &statistics) const
+    // How many numbers k, k + 1, ... the line counts, after an optional "Factor", a corner name
+    // (`corner`: "Item") or an empty corner, and before optional names of statistics
+    // (`statistics`); 0 when it holds anything else.
+    std::size_t factorNumbers(std::size_t index, bool corner, std::size_t &start, bool &statistics) const
     {
         const TextLine &l = line(index);
         const std::size_t lead = m_facts[index].lead;
-        if (lead > 1 || (lead == 1 && !isFactorWord(firstCellOf(index))))
+        if (lead > 1 || (lead == 1 && !corner && !isFactorWord(firstCellOf(index))))
             return 0;
         std::size_t expected = 0;
         for (std::size_t k = lead; k < l.cellCount; ++k) {
@@ -267,11 +268,14 @@ private:
                 continue;
             std::size_t start = 0;
             bool statistics = false;
-            const std::size_t count = factorNumbers(i, start, statistics);
+            const auto next = nearLine(i, 1, true);
+            // A corner name over rows with decimals: "Item" in "Item 1 2 3" (a paper's header), a
+            // word without digits, unlike a row's label "V1".
+            const bool corner = next && kind(*next) == LineKind::Row && decimals(*next) && labelShape(labelOf(i)).empty();
+            const std::size_t count = factorNumbers(i, corner, start, statistics);
             if (count == 0)
                 continue;
             const TextLine &l = line(i);
-            const auto next = nearLine(i, 1, true);
             const auto previous = nearLine(i, -1, true);
             const bool marked = m_facts[i].lead == 1 || statistics || (l.indented && l.layout != LineLayout::Spaced);
             if (next && kind(*next) == LineKind::Row) {

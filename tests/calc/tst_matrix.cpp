@@ -665,6 +665,8 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("items numbered before their text, copied with single blanks")
         << 2 << 2 << QByteArray("1. I feel calm .5 .3\n2. I worry .4 .2\n") << values
         << QStringList{"1. I feel calm", "2. I worry"} << QStringList{};
+    QTest::newRow("a row of whole numbers counting from 1 over rows with decimals, labelled as they are")
+        << 2 << 2 << QByteArray("V1 1 2\nV2 .5 .3\n") << Values{1, 2, .5, .3} << labels << QStringList{};
     QTest::newRow("a sentence with a number among the rows")
         << 2 << 2 << QByteArray("V1 .5 .3\nNote. N = 300.\nV2 .4 .2\n") << values << labels
         << QStringList{"Line 2 holds a number in a sentence and was set aside as a title or footnote."};
