@@ -85,8 +85,10 @@ private:
     // An item's number before its text: "12.".
     bool isEnumeration(const Cell &c) const
     {
+        if (c.entryCount != 1)
+            return false;
         const std::string_view t = firstEntryOf(c).text;
-        return c.entryCount == 1 && t.size() > 1 && t.back() == '.' && t.find_first_not_of("0123456789") == t.size() - 1;
+        return t.size() > 1 && t.back() == '.' && t.find_first_not_of("0123456789") == t.size() - 1;
     }
 
     // Whether the line is a sentence that holds a number, as a title or footnote does: an

@@ -137,6 +137,8 @@ private:
         return merged;
     }
 
+    // Each row's cells in the columns that the entries after the labels cover, the columns named
+    // by the header and the columns of labels moved into them. False where the text is not aligned.
     bool placeAlignedCells()
     {
         std::vector<std::pair<int, int>> spans;
@@ -331,37 +333,34 @@ private:
         return Fit::Fits;
     }
 
-    // The text from `first` to `last`, two cells of one line.
-    // Names the `count` columns from a header that counts them by a word and their numbers, perhaps
-    // after a corner name over the labels and with statistics after them ("Item Factor 1 Factor 2
-    // h2"): each word and its number one name. False, naming none, for any other header.
-    bool nameCountedColumns(const TextLine &header, std::size_t count)
+    // The names of a header that counts the columns by a word and their numbers, perhaps after a
+    // corner name over the labels and with statistics after them ("Item Factor 1 Factor 2 h2"):
+    // each word and its number one name, given by its first and last cell. None for any other header.
+    std::vector<std::pair<std::size_t, std::size_t>> countedNames(const TextLine &header) const
     {
         const auto word = [&](std::size_t k) { return k < header.cellCount && isWords(cell(cellIndex(header, k))); };
         std::size_t k = 0;
         while (word(k) && word(k + 1))
             ++k;
         if (k > 0 && m_block.rows.front().labelCells.empty())
-            return false;
-        std::vector<std::string_view> names;
+            return {};
+        std::vector<std::pair<std::size_t, std::size_t>> names;
         long long first = 0; // the number of the first name: a block of a wrapped table begins at "Factor 5"
         for (long long number = 0; word(k) && k + 1 < header.cellCount; k += 2) {
             if (!isWholeNumber(cell(cellIndex(header, k + 1)), &number) || number < 1
                 || (!names.empty() && number != first + std::ssize(names)))
                 break;
             first = names.empty() ? number : first;
-            names.push_back(between(cell(cellIndex(header, k)), cell(cellIndex(header, k + 1))));
+            names.emplace_back(k, k + 1);
         }
         for (; names.size() >= 2 && k < header.cellCount && isStatisticColumnName(textOf(cell(cellIndex(header, k)))); ++k)
-            names.push_back(textOf(cell(cellIndex(header, k))));
-        if (names.size() < 2 || k < header.cellCount || names.size() != count)
-            return false;
-        for (std::size_t c = 0; c < count; ++c)
-            m_block.columns[c].name = names[c];
-        m_block.named = true;
-        return true;
+            names.emplace_back(k, k);
+        if (names.size() < 2 || k < header.cellCount)
+            return {};
+        return names;
     }
 
+    // The text from `first` to `last`, two cells of one line.
     std::string_view between(const Cell &first, const Cell &last) const
     {
         const std::string_view from = textOf(first);
@@ -596,29 +595,30 @@ private:
         if (!m_block.headerLine || !equal || !count || *count == 0)
             return;
         const TextLine &header = line(*m_block.headerLine);
-        if (nameCountedColumns(header, *count))
-            return;
-        std::size_t skip = m_block.headerWords;
-        // A corner name over the labels is a word ("Variable"): a number names a factor, and so
-        // does every number after words that stand there ("Factor" 1 2 3).
-        if (header.cellCount == skip + *count + 1 && skip == 0 && isWords(cell(header.firstCell))
-            && !m_block.rows.front().labelCells.empty())
-            skip += 1;
-        else if (header.cellCount != skip + *count)
+        std::vector<std::pair<std::size_t, std::size_t>> names = countedNames(header); // each its first and last cell
+        if (names.empty()) {
+            std::size_t skip = m_block.headerWords;
+            // A corner name over the labels is a word ("Variable"): a number names a factor, and so
+            // does every number after words that stand there ("Factor" 1 2 3).
+            if (header.cellCount == skip + *count + 1 && skip == 0 && isWords(cell(header.firstCell))
+                && !m_block.rows.front().labelCells.empty())
+                skip += 1;
+            for (std::size_t k = skip; k < header.cellCount; ++k)
+                names.emplace_back(k, k);
+        }
+        if (names.size() != *count)
             return;
         // Rows padded as a printout pads them, whose columns a lost or doubled blank has pushed
         // together, are named by count only where each name still stands over its entries: a
         // number beside its name may be a row's number glued to its value.
-        if (line(*m_block.headerLine).layout == LineLayout::Spaced && padded())
+        const auto nameCell = [&](std::size_t k) -> const Cell & { return cell(cellIndex(header, k)); };
+        if (header.layout == LineLayout::Spaced && padded())
             for (const PlacedRow &row : m_block.rows)
-                for (std::size_t c = 0; c < row.cells.size(); ++c) {
-                    const Cell &name = cell(cellIndex(header, c + skip));
-                    const Cell &entry = cell(*row.cells[c]);
-                    if (!standsUnderName(entry, name.column, name.endColumn))
+                for (std::size_t c = 0; c < row.cells.size(); ++c)
+                    if (!standsUnderName(cell(*row.cells[c]), nameCell(names[c].first).column, nameCell(names[c].second).endColumn))
                         return;
-                }
-        for (std::size_t k = skip; k < header.cellCount; ++k)
-            m_block.columns[k - skip].name = textOf(cell(cellIndex(header, k)));
+        for (std::size_t c = 0; c < names.size(); ++c)
+            m_block.columns[c].name = between(nameCell(names[c].first), nameCell(names[c].second));
         m_block.named = true;
     }
 
