@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace {
 
@@ -328,13 +329,19 @@ private:
         while (underRows < m_facts.size() && loneLabel(underRows))
             ++underRows;
         std::vector<std::size_t> rowAbove(m_facts.size()); // the nearest row above each line, if `first` is above it
-        for (std::size_t i = *first + 1; i < m_facts.size(); ++i)
-            rowAbove[i] = kind(i - 1) == LineKind::Row ? i - 1 : rowAbove[i - 1];
+        std::vector<bool> repeats(m_facts.size());          // a row whose label a row above has
+        std::unordered_set<std::string_view> labels;
+        for (std::size_t i = *first; i < m_facts.size(); ++i) {
+            if (i > *first)
+                rowAbove[i] = kind(i - 1) == LineKind::Row ? i - 1 : rowAbove[i - 1];
+            if (kind(i) == LineKind::Row && m_facts[i].lead > 0)
+                repeats[i] = !labels.insert(leadingText(i)).second;
+        }
         std::optional<std::size_t> rowBelow;
         std::vector<bool> among(m_facts.size()); // between two rows of one table
         for (std::size_t i = last; i > *first; --i) {
             rowBelow = kind(i) == LineKind::Row ? std::optional(i) : rowBelow;
-            among[i] = kind(i) != LineKind::Row && partsOfOneTable(rowAbove[i], *rowBelow);
+            among[i] = kind(i) != LineKind::Row && !repeats[*rowBelow] && partsOfOneTable(rowAbove[i], *rowBelow);
         }
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
             const TextLine &l = line(i);
@@ -370,7 +377,8 @@ private:
 
     // Whether the rows on lines `above` and `below` may be parts of one table, a line between them
     // a row whose values the printout hides. Not where they are laid out differently, one has a
-    // label and the other none, or their labels are codes of different letters ("V1" and "F1").
+    // label and the other none, or their labels are codes of different letters ("V1" and "F1");
+    // nor where the row below repeats a label above it (the caller tells), as the next table does.
     bool partsOfOneTable(std::size_t above, std::size_t below) const
     {
         const auto letters = [&](std::size_t index) {
@@ -381,6 +389,23 @@ private:
         };
         return line(above).layout == line(below).layout && (m_facts[above].lead > 0) == (m_facts[below].lead > 0)
             && (letters(above).empty() || letters(below).empty() || letters(above) == letters(below));
+    }
+
+    // The row's text before its first number with decimals: its label with any whole number that
+    // may yet join it ("Item 6").
+    std::string_view leadingText(std::size_t index) const
+    {
+        const TextLine &l = line(index);
+        const std::size_t begin = cell(l.firstCell).firstEntry;
+        std::size_t end = begin;
+        while (end < begin + l.entryCount
+               && !(entry(end).kind == EntryKind::Number && entry(end).text.find_first_of(".,") != std::string_view::npos))
+            ++end;
+        if (end == begin)
+            return {};
+        const std::string_view first = entry(begin).text;
+        const std::string_view last = entry(end - 1).text;
+        return {first.data(), static_cast<std::size_t>(last.data() + last.size() - first.data())};
     }
 
     void hide(std::size_t index, const std::string &message)

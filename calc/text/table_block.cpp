@@ -70,7 +70,7 @@ public:
             } catch (const MatrixException &) {
                 if (candidate.whole)
                     wholeFailure = std::current_exception();
-                else if (std::int64_t(candidate.rows) == m_rows && !candidate.unlabelled)
+                else if (std::int64_t(candidate.rows) == m_rows && !candidate.partOfAnother)
                     closest.push_back(std::current_exception());
                 continue;
             }
@@ -84,7 +84,7 @@ public:
             chosen = candidate;
         }
         // What is wrong with the one block of the rows expected says most.
-        if (!found || chosen->unlabelled)
+        if (!found || chosen->partOfAnother)
             std::rethrow_exception(closest.size() == 1 ? closest.front() : wholeFailure);
         if (!chosen->whole)
             found->notes.push_back("Lines " + lineNumber(chosen->first) + " to " + lineNumber(chosen->last)
@@ -102,14 +102,14 @@ private:
         std::size_t last = 0;
         std::size_t rows = 0;
         bool whole = false;
-        bool unlabelled = false; // a block without labels: it may be part of another, so never chosen alone
+        bool partOfAnother = false; // a block that may be part of another table, so never chosen alone
     };
 
-    // The text as a whole; and, where it has blocks apart, each that may be a table of its own: a
-    // labelled block whose labels no other block shares (blocks with the same labels are parts of
-    // one table, wrapped or broken by a line), and that does not stand right under another's rows;
-    // and each block without labels there, which may be part of another table and so only makes
-    // the choice ambiguous.
+    // The text as a whole; and, where it has blocks apart, each that does not stand right under
+    // another's rows. Such a block may be a table of its own where it is labelled and no other block
+    // shares its labels; a block without labels, or with the labels of another (blocks of a wrapped
+    // table, or another table of the same variables), may be part of another table, and so only
+    // makes the choice ambiguous.
     std::vector<Candidate> candidates(const std::vector<TableBlock> &blocks) const
     {
         std::vector<Candidate> found{{0, m_lines.lines.size(), 0, 0, 0, true}};
@@ -122,21 +122,18 @@ private:
             for (const PlacedRow &row : blocks[b].rows)
                 labels.emplace_back(textOf(row.labelCells), b);
         std::sort(labels.begin(), labels.end());
-        std::vector<bool> eligible(blocks.size(), true);
-        std::vector<bool> unlabelled(blocks.size(), true);
+        std::vector<bool> alone(blocks.size(), true); // may be a table of its own
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const auto sharedWith = [&](std::size_t j) { return labels[j].first == labels[i].first && labels[j].second != labels[i].second; };
             if (labels[i].first.empty() || (i > 0 && sharedWith(i - 1)) || (i + 1 < labels.size() && sharedWith(i + 1)))
-                eligible[labels[i].second] = false;
-            if (!labels[i].first.empty())
-                unlabelled[labels[i].second] = false;
+                alone[labels[i].second] = false;
         }
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             const auto above = nearLine(blocks[b].rowLines.front(), -1, false);
             const std::size_t first = blocks[b].rowLines.front();
             const std::size_t last = blocks[b].rowLines.back();
-            if ((eligible[b] || unlabelled[b]) && !(above && kind(*above) == LineKind::Row))
-                found.push_back({first, last + 1, first, last, blocks[b].rows.size(), false, unlabelled[b]});
+            if (!(above && kind(*above) == LineKind::Row))
+                found.push_back({first, last + 1, first, last, blocks[b].rows.size(), false, !alone[b]});
         }
         return found;
     }

@@ -461,6 +461,12 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("Loadings\n.5 .3\n.4 .2\nCorrelations\nF1 1 .3\nF2 .3 1\n")
         << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 2 to 3 and lines 5 to 6 each hold such a table: "
            "paste the one that is meant.";
+    QTest::newRow("SPSS's pattern and structure matrices, both pasted")
+        << 2 << 2
+        << QByteArray("Pattern Matrix\n\tFactor\n\t1\t2\nV1\t.50\t.30\nV2\t.40\t.20\nStructure Matrix\n\tFactor\n"
+                      "\t1\t2\nV1\t.55\t.35\nV2\t.45\t.25\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 4 to 5 and lines 9 to 10 each hold such a table: "
+           "paste the one that is meant.";
     QTest::newRow("blocks of one table with other rows")
         << 2 << 3 << QByteArray("     MR1   MR2\nV1  0.50  0.30\nV2  0.40  0.20\n     MR3\nV3  0.10\nV4  0.20\n")
         << "RowColumnMismatch: Lines 1 and 4 head two blocks of one table, but their rows differ: line 2 has \"V1\" "
