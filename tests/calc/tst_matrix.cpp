@@ -461,6 +461,12 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("Loadings\n.5 .3\n.4 .2\nCorrelations\nF1 1 .3\nF2 .3 1\n")
         << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 2 to 3 and lines 5 to 6 each hold such a table: "
            "paste the one that is meant.";
+    QTest::newRow("two rows run together, psych's u2 and com in a block of their own: no factors' block")
+        << 3 << 2
+        << QByteArray("      MR1   MR2   h2\nV1   0.43 -0.89 0.02\nV2   0.11 -0.17 0.87 V3   0.59  0.68 0.50\n"
+                      "      u2  com\nV1   0.79 0.47\nV2   0.92 0.40\nV3   0.21 0.35\n")
+        << "RowColumnMismatch: Line 1 names columns of statistics (such as h2, u2, com) that do not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without them.";
     QTest::newRow("SPSS's pattern and structure matrices, both pasted")
         << 2 << 2
         << QByteArray("Pattern Matrix\n\tFactor\n\t1\t2\nV1\t.50\t.30\nV2\t.40\t.20\nStructure Matrix\n\tFactor\n"
@@ -726,6 +732,9 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
     QTest::newRow("a title between a line of fit measures and the rows")
         << 2 << 2 << QByteArray("       chisq  df pvalue\n      22.897  12  0.029\n\nStandardized loadings\nV1 .5 .3\nV2 .4 .2\n")
         << values << labels << QStringList{"Lines 5 to 6 were read as the table; the other lines with numbers were set aside."};
+    QTest::newRow("the communalities in a block of their own under the table")
+        << 2 << 2 << QByteArray("Pattern Matrix\n     MR1  MR2\nV1   .50  .30\nV2   .40  .20\n\nCommunalities\n     h2\nV1   .34\nV2   .20\n")
+        << values << labels << QStringList{"Lines 3 to 4 were read as the table; the other lines with numbers were set aside."};
     QTest::newRow("a vector R wrapped") << 3 << 1 << QByteArray("[1] 0.85 0.79\n[3] 0.60\n") << Values{.85, .79, .6}
                                         << QStringList{"", "", ""} << QStringList{};
 }
