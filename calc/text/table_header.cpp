@@ -40,7 +40,11 @@ public:
                          + ") numbers the factors' columns but does not stand over the numbers of the rows below it: "
                          + "print the table again, or paste it without that line.",
                      lineSpan(*block.headerLine));
-            if (statisticNames(*block.headerLine) > 0)
+            // "Item" first over labelled rows is a corner name, not psych's column of items' places.
+            const TextLine &header = line(*block.headerLine);
+            const bool corner = !header.indented && header.cellCount > 1 && !block.rows.empty() && !block.rows.front().labelCells.empty()
+                && isStatisticColumnName(textOf(cellsOf(*block.headerLine, 0, 1)));
+            if (statisticNames(*block.headerLine) > (corner ? 1 : 0))
                 fail("Line " + lineNumber(*block.headerLine) + " names columns of statistics (such as h2, u2, com) "
                          + "that do not stand over the numbers of the rows below it: print the table again, or paste "
                          + "it without them.",

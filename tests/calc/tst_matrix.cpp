@@ -263,6 +263,9 @@ void TestMatrix::refusesTextItCannotReadExactly_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("failure");
 
+    QTest::newRow("standard errors in brackets beside the loadings, under a corner named Item")
+        << 2 << 2 << QByteArray("Item  F1  F2\nV1  .72 (.05)  .05 (.04)\nV2  .10 (.03)  .68 (.06)\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; line 2 has 4 after the label \"V1\".";
     QTest::newRow("short line") << 15 << 5 << QByteArray("1 2 3 4 5\n1 2 3 4\n")
                                 << "RowColumnMismatch: Expected 15 rows of 5 numbers; line 2 has 4.";
     QTest::newRow("long line") << 2 << 1 << QByteArray("1\n2 3\n")
