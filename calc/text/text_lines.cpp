@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kTypographicMinus = "\xE2\x88\x92";
+constexpr std::string_view kDagger = "\xE2\x80\xA0";       // U+2020
+constexpr std::string_view kDoubleDagger = "\xE2\x80\xA1"; // U+2021
 
 // Marks that programs print in place of a value they do not show (a point: lavaan's small
 // loadings, SAS's and Stata's missing values).
@@ -409,9 +411,19 @@ private:
 
 EntryKind classifyEntry(std::string_view entry, double &value)
 {
-    // Stars after a number mark its significance ("0.611*", "0.45**"), as lavaan and papers print them.
-    const std::size_t stars = entry.size() - std::min(entry.find_last_not_of('*') + 1, entry.size());
-    if (stars > 0 && stars <= 3 && stars < entry.size() && classifyEntry(entry.substr(0, entry.size() - stars), value) == EntryKind::Number)
+    // Up to three stars or daggers after a number mark its significance ("0.611*", "0.45**", ".32"
+    // and a dagger), as lavaan and papers print them.
+    std::string_view unmarked = entry;
+    std::size_t significance = 0;
+    const auto dropMark = [&] {
+        for (const std::string_view mark : {std::string_view("*"), kDagger, kDoubleDagger})
+            if (unmarked.size() > mark.size() && unmarked.ends_with(mark))
+                return unmarked.remove_suffix(mark.size()), true;
+        return false;
+    };
+    while (significance <= 3 && dropMark())
+        ++significance;
+    if (significance > 0 && significance <= 3 && classifyEntry(unmarked, value) == EntryKind::Number)
         return EntryKind::Number;
     bool negative = false;
     std::string_view number = withoutSign(entry, negative);

@@ -230,6 +230,9 @@ void TestMatrix::readsCopiedTables_data()
     QTest::newRow("stars marking significant loadings, as lavaan's efa prints them")
         << 2 << 2 << QByteArray("       f1      f2 \nx1  0.611*  0.170 \nx2  0.534* -0.094 \n") << Values{.611, .17, .534, -.094}
         << QStringList{"x1", "x2"};
+    QTest::newRow("daggers and stars marking significant loadings, as papers print them")
+        << 2 << 2 << QByteArray("Item  F1  F2\nV1  .72\xE2\x80\xA0  .05\nV2  .10\xE2\x80\xA1  .68*\xE2\x80\xA0\n")
+        << Values{.72, .05, .1, .68} << v1v2;
     QTest::newRow("names with a blank and a number from 3 on, as a wrapped block of columns begins")
         << 2 << 2 << QByteArray("   Factor 3 Factor 4\nV1      0.5      0.3\nV2      0.4      0.2\n") << twoByTwo << v1v2;
     QTest::newRow("tibble's names of two words, a 0 after one of them under its column's name")
