@@ -21,7 +21,7 @@ public:
         describeLines();
         findFactorNumbers();
         findHiddenRows();
-        return {std::move(m_facts), m_labelled, std::move(m_hiddenRows)};
+        return {std::move(m_facts), m_labelled, std::move(m_hiddenRows), std::move(m_titlesBetweenTables)};
     }
 
 private:
@@ -338,10 +338,14 @@ private:
                 repeats[i] = !labels.insert(leadingText(i)).second;
         }
         std::optional<std::size_t> rowBelow;
-        std::vector<bool> among(m_facts.size()); // between two rows of one table
+        std::vector<bool> among(m_facts.size());       // between two rows of one table
+        std::vector<bool> twoTables(m_facts.size());   // between rows of two tables, not two blocks of one
         for (std::size_t i = last; i > *first; --i) {
             rowBelow = kind(i) == LineKind::Row ? std::optional(i) : rowBelow;
-            among[i] = kind(i) != LineKind::Row && !repeats[*rowBelow] && partsOfOneTable(rowAbove[i], *rowBelow);
+            if (kind(i) == LineKind::Row)
+                continue;
+            twoTables[i] = !partsOfOneTable(rowAbove[i], *rowBelow);
+            among[i] = !twoTables[i] && !repeats[*rowBelow];
         }
         for (std::size_t i = 0; i < m_facts.size(); ++i) {
             const TextLine &l = line(i);
@@ -351,7 +355,7 @@ private:
             if (emptyCells && firstCellOf(i).empty() && std::all_of(m_lines.cells.begin() + std::ptrdiff_t(l.firstCell),
                                                                      m_lines.cells.begin() + std::ptrdiff_t(l.firstCell + l.cellCount),
                                                                      [](const Cell &c) { return c.length == 0; })) {
-                if (i + 1 == *first || among[i] || i == last + 1)
+                if (i + 1 == *first || (i > *first && i < last) || i == last + 1)
                     hide(i, "Line " + lineNumber(i)
                                  + " is a row of empty cells: output programs hide small loadings so; enter them (0 if "
                                    "zero).");
@@ -372,6 +376,14 @@ private:
                 hide(i, "Line " + lineNumber(i) + " (" + quoted(firstCellOf(i))
                             + ") holds a label but no number: the printout hides the row's values (loadings below a "
                               "cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.");
+            else if (twoTables[i]) {
+                TableRow title;
+                title.line = i;
+                title.fault = failure("Line " + lineNumber(i) + " (" + quoted(firstCellOf(i)) + ") is a title between two "
+                                          + "tables, whose rows differ: paste the one that is meant.",
+                                      lineSpan(i));
+                m_titlesBetweenTables.push_back(std::move(title));
+            }
         }
     }
 
@@ -421,6 +433,7 @@ private:
     std::vector<LineFacts> m_facts;
     bool m_labelled = false;
     std::vector<TableRow> m_hiddenRows;
+    std::vector<TableRow> m_titlesBetweenTables;
 };
 
 } // namespace

@@ -29,6 +29,7 @@ struct LineRoles {
     std::vector<LineFacts> facts; // per line
     bool labelled = false;        // some row has a label
     std::vector<TableRow> hiddenRows; // lines that are rows whose values the printout hides, each with its fault
+    std::vector<TableRow> titlesBetweenTables; // lines without numbers between the rows of two tables, each with its fault
 };
 
 // Tells each line of `table` what it is, joining the words of a row's label that one blank parts
@@ -43,7 +44,8 @@ std::string labelShape(std::string_view label);
 class RoledStage : protected TableStage {
 protected:
     RoledStage(const TableText &table, const LineRoles &roles)
-        : TableStage(table), m_facts(roles.facts), m_labelled(roles.labelled), m_hiddenRows(roles.hiddenRows)
+        : TableStage(table), m_facts(roles.facts), m_labelled(roles.labelled), m_hiddenRows(roles.hiddenRows),
+          m_titlesBetweenTables(roles.titlesBetweenTables)
     {
     }
 
@@ -52,4 +54,5 @@ protected:
     const std::vector<LineFacts> &m_facts;
     bool m_labelled;
     const std::vector<TableRow> &m_hiddenRows;
+    const std::vector<TableRow> &m_titlesBetweenTables;
 };

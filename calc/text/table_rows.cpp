@@ -22,10 +22,13 @@ public:
             if (block.rowLines.front() >= from && block.rowLines.back() < to)
                 takeRows(block, rows, notes);
         joinWrappedVector(rows);
-        // A hidden row right above or under the rows belongs to them.
+        // A hidden row right above or under the rows belongs to them; a title among them parts two tables.
         for (const TableRow &hidden : m_hiddenRows)
             if (hidden.line + 1 >= from && hidden.line <= to)
                 rows.push_back(hidden);
+        for (const TableRow &title : m_titlesBetweenTables)
+            if (title.line >= from && title.line < to)
+                rows.push_back(title);
         std::stable_sort(rows.begin(), rows.end(), [](const TableRow &a, const TableRow &b) { return a.line < b.line; });
         return rows;
     }

@@ -473,6 +473,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
                       "      u2  com\nV1   0.79 0.47\nV2   0.92 0.40\nV3   0.21 0.35\n")
         << "RowColumnMismatch: Line 1 names columns of statistics (such as h2, u2, com) that do not stand over the "
            "numbers of the rows below it: print the table again, or paste it without them.";
+    QTest::newRow("one row of each of two tables, a title between them")
+        << 2 << 2 << QByteArray("x1 .5 .3\nFactor correlations\nMR1 1 .3\n")
+        << "RowColumnMismatch: Line 2 (\"Factor\") is a title between two tables, whose rows differ: paste the one "
+           "that is meant.";
+    QTest::newRow("rows of empty cells between the header and the factors' numbers, laid out otherwise")
+        << 2 << 2 << QByteArray("1\t2\n\t\n\t\n   1   2\n")
+        << "RowColumnMismatch: Line 2 is a row of empty cells: output programs hide small loadings so; enter them (0 "
+           "if zero).";
     QTest::newRow("SPSS's pattern and structure matrices, both pasted")
         << 2 << 2
         << QByteArray("Pattern Matrix\n\tFactor\n\t1\t2\nV1\t.50\t.30\nV2\t.40\t.20\nStructure Matrix\n\tFactor\n"
