@@ -388,9 +388,10 @@ private:
     }
 
     // Whether the rows on lines `above` and `below` may be parts of one table, a line between them
-    // a row whose values the printout hides. Not where they are laid out differently, one has a
-    // label and the other none, or their labels are codes of different letters ("V1" and "F1");
-    // nor where the row below repeats a label above it (the caller tells), as the next table does.
+    // a row whose values the printout hides. Not where one has a label and the other none, or their
+    // labels are codes of different letters ("V1" and "F1"); nor where the row below repeats a
+    // label above it (the caller tells), as the next table does. (Rows laid out otherwise may still
+    // be one table: a paste mended by hand.)
     bool partsOfOneTable(std::size_t above, std::size_t below) const
     {
         const auto letters = [&](std::size_t index) {
@@ -399,8 +400,7 @@ private:
                 && std::all_of(shape.begin(), shape.end() - 1, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
             return code ? shape : std::string();
         };
-        return line(above).layout == line(below).layout && (m_facts[above].lead > 0) == (m_facts[below].lead > 0)
-            && (letters(above).empty() || letters(below).empty() || letters(above) == letters(below));
+        return (m_facts[above].lead > 0) == (m_facts[below].lead > 0) && (letters(above).empty() || letters(below).empty() || letters(above) == letters(below));
     }
 
     // The row's text before its first number with decimals: its label with any whole number that

@@ -251,8 +251,8 @@ private:
             pending.reset();
             if (first.column >= columns.front().begin)
                 emptyColumns.push_back(TableColumn{name, first.column, last.endColumn, first.column, last.endColumn});
-            else if (++leftOfData > 1)
-                return false;
+            else if (++leftOfData > 1 || (first.entryCount == 1 && isWholeNumber(first)))
+                return false; // a corner name is one, and a word: a number names a factor
             return true;
         };
         const std::size_t none = columns.size();

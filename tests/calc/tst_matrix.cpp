@@ -422,6 +422,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("Verbal .5 .3\nSpatial\nV3 .3 .1\nV4 .2 .2\n")
         << "RowColumnMismatch: Line 2 (\"Spatial\") holds a label but no number: the printout hides the row's values "
            "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a named row's values hidden between rows in tabs and rows in blanks")
+        << 2 << 2 << QByteArray("Verbal\t.5\t.3\nSpatial\nMemory .4 .2\nSpeed .1 .1\n")
+        << "RowColumnMismatch: Line 2 (\"Spatial\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
     QTest::newRow("a tab row of empty cells, a sum under the table")
         << 3 << 2 << QByteArray("V1 .5 .3\nV2\t\t\nV3 .4 .2\nSum 1.80 1.60\n")
         << "RowColumnMismatch: Line 2 (\"V2\") holds a label but no number: the printout hides the row's values "
@@ -481,6 +485,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("1\t2\n\t\n\t\n   1   2\n")
         << "RowColumnMismatch: Line 2 is a row of empty cells: output programs hide small loadings so; enter them (0 "
            "if zero).";
+    QTest::newRow("the first factor's column hidden, its number over the labels' place")
+        << 2 << 2 << QByteArray("         1     2   h2\nVarAlong   0.890 0.81\nVarB       0.850 0.25\n")
+        << "RowColumnMismatch: Line 1 (\"         1     2   h2\") numbers the factors' columns but does not stand over the "
+           "numbers of the rows below it: print the table again, or paste it without that line.";
     QTest::newRow("SPSS's pattern and structure matrices, both pasted")
         << 2 << 2
         << QByteArray("Pattern Matrix\n\tFactor\n\t1\t2\nV1\t.50\t.30\nV2\t.40\t.20\nStructure Matrix\n\tFactor\n"
