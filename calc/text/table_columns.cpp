@@ -249,7 +249,8 @@ private:
             const Cell &last = cell(cellIndex(header, to));
             const std::string_view name = between(first, last);
             pending.reset();
-            if (first.column >= columns.front().begin)
+            // A name past the labels names a column left empty, though it stand left of the others.
+            if (first.column >= columns.front().begin || first.column >= labelsEnd)
                 emptyColumns.push_back(TableColumn{name, first.column, last.endColumn, first.column, last.endColumn});
             else if (++leftOfData > 1 || (first.entryCount == 1 && isWholeNumber(first)))
                 return false; // a corner name is one, and a word: a number names a factor

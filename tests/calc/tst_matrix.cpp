@@ -486,9 +486,12 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << "RowColumnMismatch: Line 2 is a row of empty cells: output programs hide small loadings so; enter them (0 "
            "if zero).";
     QTest::newRow("the first factor's column hidden, its number over the labels' place")
-        << 2 << 2 << QByteArray("         1     2   h2\nVarAlong   0.890 0.81\nVarB       0.850 0.25\n")
-        << "RowColumnMismatch: Line 1 (\"         1     2   h2\") numbers the factors' columns but does not stand over the "
+        << 2 << 2 << QByteArray("      1     2   h2\nVarAlong   0.890 0.81\nVarB       0.850 0.25\n")
+        << "RowColumnMismatch: Line 1 (\"      1     2   h2\") numbers the factors' columns but does not stand over the "
            "numbers of the rows below it: print the table again, or paste it without that line.";
+    QTest::newRow("the first factor's column hidden, its name past the labels, h2 beside the rest")
+        << 2 << 2 << QByteArray("         MR1    MR2   h2\nVarAlong     -0.650 0.04\nVarB         -0.990 0.77\n")
+        << "RowColumnMismatch: Line 2, column 2 (MR1) is empty" + cutoff;
     QTest::newRow("SPSS's pattern and structure matrices, both pasted")
         << 2 << 2
         << QByteArray("Pattern Matrix\n\tFactor\n\t1\t2\nV1\t.50\t.30\nV2\t.40\t.20\nStructure Matrix\n\tFactor\n"
