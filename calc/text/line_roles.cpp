@@ -370,6 +370,7 @@ private:
             const bool underHeader = lone && next && kind(*next) == LineKind::Row && previous
                 && (kind(*previous) == LineKind::Words || kind(*previous) == LineKind::Numbers);
             if ((i > last && i < underRows)
+                || (lone && among[i]) // even where no row shows a label: all of them may be hidden
                 || (m_labelled
                     && (among[i] || underHeader || (i > last && (l.trailingTabs || emptyCells))
                         || (lone && !shape.empty() && std::find(shapes.begin(), shapes.end(), shape) != shapes.end()))))
@@ -388,10 +389,10 @@ private:
     }
 
     // Whether the rows on lines `above` and `below` may be parts of one table, a line between them
-    // a row whose values the printout hides. Not where one has a label and the other none, or their
-    // labels are codes of different letters ("V1" and "F1"); nor where the row below repeats a
-    // label above it (the caller tells), as the next table does. (Rows laid out otherwise may still
-    // be one table: a paste mended by hand.)
+    // a row whose values the printout hides. Not where their labels are codes of different letters
+    // ("V1" and "F1"); nor where the row below repeats a label above it (the caller tells), as the
+    // next table does. (Rows laid out otherwise may still be one table, a paste mended by hand; and
+    // a row without a label above labelled ones may be a header the printout's cutoff disguised.)
     bool partsOfOneTable(std::size_t above, std::size_t below) const
     {
         const auto letters = [&](std::size_t index) {
@@ -400,7 +401,7 @@ private:
                 && std::all_of(shape.begin(), shape.end() - 1, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
             return code ? shape : std::string();
         };
-        return (m_facts[above].lead > 0) == (m_facts[below].lead > 0) && (letters(above).empty() || letters(below).empty() || letters(above) == letters(below));
+        return letters(above).empty() || letters(below).empty() || letters(above) == letters(below);
     }
 
     // The row's text before its first number with decimals: its label with any whole number that

@@ -467,8 +467,8 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("x1 .5 .3\nx2 .4 .2\nFactor correlations\nMR1 1 .3\nMR2 .3 1\n")
         << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 1 to 2 and lines 4 to 5 each hold such a table: "
            "paste the one that is meant.";
-    QTest::newRow("loadings without labels and factor correlations under a title between them")
-        << 2 << 2 << QByteArray("Loadings\n.5 .3\n.4 .2\nCorrelations\nF1 1 .3\nF2 .3 1\n")
+    QTest::newRow("loadings without labels and factor correlations, a blank line between them")
+        << 2 << 2 << QByteArray("Loadings\n.5 .3\n.4 .2\n\nF1 1 .3\nF2 .3 1\n")
         << "RowColumnMismatch: Expected 2 rows of 2 numbers; lines 2 to 3 and lines 5 to 6 each hold such a table: "
            "paste the one that is meant.";
     QTest::newRow("two rows run together, psych's u2 and com in a block of their own: no factors' block")
@@ -492,6 +492,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("the first factor's column hidden, its name past the labels, h2 beside the rest")
         << 2 << 2 << QByteArray("         MR1    MR2   h2\nVarAlong     -0.650 0.04\nVarB         -0.990 0.77\n")
         << "RowColumnMismatch: Line 2, column 2 (MR1) is empty" + cutoff;
+    QTest::newRow("every row's values hidden, the factor's number over and under them")
+        << 2 << 1 << QByteArray("Loadings:\n         1 \nVarAlong   \nVarB       \n   1\n")
+        << "RowColumnMismatch: Line 3 (\"VarAlong\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
     QTest::newRow("SPSS's pattern and structure matrices, both pasted")
         << 2 << 2
         << QByteArray("Pattern Matrix\n\tFactor\n\t1\t2\nV1\t.50\t.30\nV2\t.40\t.20\nStructure Matrix\n\tFactor\n"
@@ -754,9 +758,6 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
         << 2 << 1 << QByteArray("         MR1\nItem 1  0.50\nItem 2  0.40\n         h2\nItem 1 0.34\nItem 2 0.20\n   1\n")
         << Values{.5, .4} << QStringList{"Item 1", "Item 2"}
         << QStringList{"Lines 2 to 3 were read as the table; the other lines with numbers were set aside."};
-    QTest::newRow("a title between a line of fit measures and the rows")
-        << 2 << 2 << QByteArray("       chisq  df pvalue\n      22.897  12  0.029\n\nStandardized loadings\nV1 .5 .3\nV2 .4 .2\n")
-        << values << labels << QStringList{"Lines 5 to 6 were read as the table; the other lines with numbers were set aside."};
     QTest::newRow("the communalities in a block of their own under the table")
         << 2 << 2 << QByteArray("Pattern Matrix\n     MR1  MR2\nV1   .50  .30\nV2   .40  .20\n\nCommunalities\n     h2\nV1   .34\nV2   .20\n")
         << values << labels << QStringList{"Lines 3 to 4 were read as the table; the other lines with numbers were set aside."};
