@@ -112,9 +112,13 @@ public:
         }
         // A factor may be named like a statistic ("com"): where the named columns are exactly the
         // factors expected, and only one of them is so named (a program prints its statistics
-        // together: h2, u2 and com), it is one.
+        // together: h2, u2 and com), it is one; in one header, not in blocks of a wrapped table,
+        // whose statistics come last.
         const auto named = std::count_if(names.begin(), names.end(), [](std::string_view n) { return !n.empty(); });
-        if (setAside.size() == 1 && !values.empty() && named == m_columns) {
+        const bool oneHeader = block.rows.empty()
+            || std::all_of(block.rows.front().cellLines.begin(), block.rows.front().cellLines.end(),
+                           [&](std::size_t l) { return l == block.rows.front().line; });
+        if (setAside.size() == 1 && !values.empty() && named == m_columns && oneHeader) {
             values.clear();
             for (std::size_t c = 0; c < names.size(); ++c)
                 if (!names[c].empty())

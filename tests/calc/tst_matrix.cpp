@@ -496,6 +496,12 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 1 << QByteArray("Loadings:\n         1 \nVarAlong   \nVarB       \n   1\n")
         << "RowColumnMismatch: Line 3 (\"VarAlong\") holds a label but no number: the printout hides the row's values "
            "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a wrapped print, its first factor's block all hidden, h2 in the next block")
+        << 2 << 2
+        << QByteArray("         1\nVarAlong  \nVarB      \n             2\nVarAlong 0.890\nVarB     0.850\n"
+                      "           h2\nVarAlong 0.81\nVarB     0.25\n")
+        << "RowColumnMismatch: Expected 2 rows of 2 numbers; the header on line 4 names 2 columns (2 h2), 1 of them "
+           "not statistics.";
     QTest::newRow("SPSS's pattern and structure matrices, both pasted")
         << 2 << 2
         << QByteArray("Pattern Matrix\n\tFactor\n\t1\t2\nV1\t.50\t.30\nV2\t.40\t.20\nStructure Matrix\n\tFactor\n"
