@@ -8,6 +8,13 @@
 
 namespace {
 
+// Digits, then nothing but marks of `ends` ("2:" after a caption's word).
+bool digitsThen(std::string_view text, std::string_view ends)
+{
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    return digits > 0 && text.find_first_not_of(ends, digits) == std::string_view::npos;
+}
+
 constexpr const char *kModelSummaryAdvice =
     "print the matrix of loadings instead, e.g. lavInspect(fit, \"std\")$lambda (first order) or $beta "
     "(second order).";
@@ -89,7 +96,7 @@ private:
         if (c.entryCount != 1)
             return false;
         const std::string_view t = firstEntryOf(c).text;
-        return t.size() > 1 && t.back() == '.' && t.find_first_not_of("0123456789") == t.size() - 1;
+        return t.ends_with('.') && digitsThen(t.substr(0, t.size() - 1), "");
     }
 
     // Whether the line is a sentence that holds a number, as a title or footnote does: an
@@ -111,12 +118,7 @@ private:
             afterNumber = afterNumber || x.kind == EntryKind::Number;
             decimals = decimals || (e > begin + 1 && x.kind == EntryKind::Number && x.text.find_first_of(".,") != std::string_view::npos);
         }
-        const auto wholeNumber = [](std::string_view t) {
-            while (!t.empty() && (t.back() == '.' || t.back() == ':'))
-                t.remove_suffix(1);
-            return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
-        };
-        return end - begin >= 2 && isCaptionWord(entry(begin).text) && wholeNumber(entry(begin + 1).text) && !decimals;
+        return end - begin >= 2 && isCaptionWord(entry(begin).text) && digitsThen(entry(begin + 1).text, ".:") && !decimals;
     }
 
     // In a row, words one blank apart before its numbers are one cell: a name of several words

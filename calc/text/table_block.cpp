@@ -120,15 +120,15 @@ private:
             return found;
         // A block of statistics alone (psych's "h2 u2 com" printed apart) shares its labels with none
         // and holds no table of loadings.
-        const auto statistics = [](const TableBlock &block) {
-            return block.named && std::all_of(block.columns.begin(), block.columns.end(),
-                                              [](const TableColumn &c) { return isStatisticColumnName(c.name); });
-        };
+        std::vector<bool> statistics(blocks.size());
         std::vector<std::pair<std::string_view, std::size_t>> labels; // sorted: a shared label lies beside itself
-        for (std::size_t b = 0; b < blocks.size(); ++b)
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            statistics[b] = blocks[b].named && std::all_of(blocks[b].columns.begin(), blocks[b].columns.end(),
+                                                           [](const TableColumn &c) { return isStatisticColumnName(c.name); });
             for (const PlacedRow &row : blocks[b].rows)
-                if (!statistics(blocks[b]))
+                if (!statistics[b])
                     labels.emplace_back(textOf(row.labelCells), b);
+        }
         std::sort(labels.begin(), labels.end());
         std::vector<bool> alone(blocks.size(), true); // may be a table of its own
         for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -140,7 +140,7 @@ private:
             const auto above = nearLine(blocks[b].rowLines.front(), -1, false);
             const std::size_t first = blocks[b].rowLines.front();
             const std::size_t last = blocks[b].rowLines.back();
-            if (!(above && kind(*above) == LineKind::Row) && !statistics(blocks[b]))
+            if (!(above && kind(*above) == LineKind::Row) && !statistics[b])
                 found.push_back({first, last + 1, first, last, blocks[b].rows.size(), false, !alone[b]});
         }
         return found;
