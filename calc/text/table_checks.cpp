@@ -15,7 +15,7 @@ public:
         // Loadings printed as one row; not where a whole number leads decimals: "Item 1 -0.43" or
         // "2 0.59" is one row.
         if (loadingsAsOneRow(rows.size(), rows.empty() ? 0 : std::int64_t(rows.front().count)) && !rows.front().fault
-            && !wholeNumberFirst(rows.front())) {
+            && !line(rows.front().line).truncated && !wholeNumberFirst(rows.front())) {
             readNumbers(rows.front(), result);
             result.labels.assign(static_cast<std::size_t>(m_rows), std::string());
             return result;

@@ -60,7 +60,16 @@ private:
             row.labelCells = placed.labelCells;
             const TextLine &l = line(placed.line);
             if (l.truncated) {
+                // Only the line's first cells were kept, so its numbers cannot be placed: counted,
+                // it may say that the line is no row; holding as many as a row, it is refused, never
+                // read short.
                 row.count = l.numberCount;
+                if (std::int64_t(row.count) == expected)
+                    row.fault = failure("Line " + lineNumber(placed.line) + " holds more than "
+                                            + std::to_string(m_table.lineBound())
+                                            + " cells and entries, far more than a row of this table: remove the "
+                                              "empty cells or the words between its numbers.",
+                                        lineSpan(placed.line));
                 rows.push_back(std::move(row));
                 continue;
             }

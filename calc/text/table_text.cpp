@@ -48,7 +48,7 @@ TableText::TableText(std::string_view text, std::int64_t rows, std::int64_t colu
         throw BadArgumentException("A matrix needs at least one row and one column, not " + std::to_string(rows) + " by "
                                    + std::to_string(columns) + ".");
     TextBounds(*this).refuseFarTooManyRows();
-    lines = splitTextLines(text, static_cast<std::size_t>(std::max(rows, columns)) * 2 + 256);
+    lines = splitTextLines(text, lineBound());
 }
 
 std::string plural(std::int64_t count, const char *singular, const char *pluralForm)

@@ -30,6 +30,10 @@ struct TableText {
     std::string_view source;
     MatrixTextOptions options;
     TextLines lines;
+
+    // The cells and entries a line keeps: far more than any row of the table has, so that a line
+    // past it is no row, and a wrong text of any length costs time in its length alone.
+    std::size_t lineBound() const { return static_cast<std::size_t>(std::max(rows, columns)) * 2 + 256; }
 };
 
 // A row as the table holds it: its label, and the entries of its values in order; or why it

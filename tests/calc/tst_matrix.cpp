@@ -61,6 +61,7 @@ private slots:
     void formatsExactly_data();
     void formatsExactly();
     void readsAndWritesNumbersAsTheStandardLibraryDoes();
+    void readsALowerTriangleWholeOrRefusesIt();
     void printsRowsAndColumns();
 };
 
@@ -972,6 +973,58 @@ void TestMatrix::readsAndWritesNumbersAsTheStandardLibraryDoes()
             QFAIL(qPrintable(QString("'%1' read as %2, not %3").arg(QString::fromStdString(text))
                                  .arg(read.value, 0, 'g', 17).arg(standard, 0, 'g', 17)));
     }
+}
+
+// A lower triangle with runs of tabs between or after its cells (a spreadsheet's empty columns),
+// some longer than a line keeps: every reading gives each value from the place it names, or is
+// refused; none gives a value or a place that the text does not hold.
+void TestMatrix::readsALowerTriangleWholeOrRefusesIt()
+{
+    std::mt19937_64 random(20270105);
+    int read = 0;
+    for (int i = 0; i < propertyCases(2000); ++i) {
+        const auto v = std::int64_t(2 + random() % 14);
+        std::vector<double> values(std::size_t(v * v));
+        std::string text;
+        bool runs = false;
+        // One case in four has a run of tabs inside a line, short or past the line's bound.
+        const std::int64_t runLine = random() % 4 == 0 ? std::int64_t(random() % std::uint64_t(v)) : -1;
+        for (std::int64_t r = 0; r < v; ++r) {
+            const auto runBefore = std::int64_t(random() % std::uint64_t(r + 1));
+            for (std::int64_t c = 0; c <= r; ++c) {
+                const double value = r == c ? 1 : double(std::int64_t(random() % 1999) - 999) / 1000;
+                values[std::size_t(r * v + c)] = values[std::size_t(c * v + r)] = value;
+                if (c > 0)
+                    text += '\t';
+                if (r == runLine && c == runBefore) {
+                    text += std::string(random() % 2 ? 1 + random() % 20 : 200 + random() % 3000, '\t');
+                    runs = true;
+                }
+                text += formatMatrixValue(value);
+            }
+            if (random() % 8 == 0)
+                text += std::string(1 + random() % 3000, '\t');
+            text += '\n';
+        }
+        MatrixText matrix;
+        try {
+            matrix = readMatrixText(text, v, v, {}, {.spans = true, .lowerTriangle = true});
+        } catch (const MatrixException &) {
+            QVERIFY2(runs, text.c_str());
+            continue;
+        }
+        ++read;
+        QCOMPARE(matrix.values.size(), values.size());
+        QCOMPARE(matrix.spans.size(), values.size());
+        for (std::size_t cell = 0; cell < values.size(); ++cell) {
+            const TextSpan span = matrix.spans[cell];
+            QVERIFY(span.offset + span.length <= text.size());
+            QCOMPARE(matrix.values[cell], values[cell]);
+            QCOMPARE(readDecimalNumber(std::string_view(text).substr(span.offset, span.length)).value,
+                     values[cell]);
+        }
+    }
+    QVERIFY(read > propertyCases(2000) / 2);
 }
 
 void TestMatrix::printsRowsAndColumns()
