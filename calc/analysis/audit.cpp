@@ -32,6 +32,7 @@ PrintedTable ReadPrintedTable(std::string_view text, std::int64_t rows, std::int
 {
     MatrixTextOptions options;
     options.spans = true;
+    options.correlations = square;
     MatrixText read;
     try {
         read = readMatrixText(text, rows, columns, source, options);

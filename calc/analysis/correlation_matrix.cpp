@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <set>
 
 namespace {
@@ -48,48 +50,110 @@ std::size_t numbersIn(std::string_view text, bool commasSeparate)
 }
 
 // The numbers of variables a text of `numbers` numbers could print, whole or as a lower triangle
-// (with or without a row of labels and a column of numbers), most likely first.
+// (with or without a row of labels and a column of numbers), most likely first: the sizes whose
+// matrix holds nearest that many numbers.
 std::vector<std::int64_t> likelySizes(std::string_view text)
 {
+    const std::size_t counts[] = {numbersIn(text, false), numbersIn(text, true)};
+    const auto distance = [&](std::int64_t size) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const std::size_t count : counts)
+            for (const double held : {double(size * size), double(size * (size + 1) / 2)})
+                nearest = std::min(nearest, std::abs(double(count) - held));
+        return nearest;
+    };
     std::vector<std::int64_t> sizes;
-    for (const bool commas : {false, true}) {
-        const double numbers = double(numbersIn(text, commas));
+    std::set<std::int64_t> seen;
+    for (const std::size_t count : counts) {
+        const double numbers = double(count);
         const auto whole = std::int64_t(std::lround(std::sqrt(numbers)));
         const auto triangle = std::int64_t(std::lround((std::sqrt(8 * numbers + 1) - 1) / 2));
         for (const std::int64_t guess : {whole, triangle})
             for (const std::int64_t delta : {0, -1, 1, -2, 2, -3})
-                sizes.push_back(guess + delta);
+                if (kVariableRange.holds(guess + delta) && seen.insert(guess + delta).second)
+                    sizes.push_back(guess + delta);
     }
-    std::vector<std::int64_t> unique;
-    std::set<std::int64_t> seen;
-    for (const std::int64_t size : sizes)
-        if (kVariableRange.holds(size) && seen.insert(size).second)
-            unique.push_back(size);
-    return unique;
+    std::stable_sort(sizes.begin(), sizes.end(),
+                     [&](std::int64_t a, std::int64_t b) { return distance(a) < distance(b); });
+    return sizes;
 }
 
-// The text read as a v by v matrix, whole or as its lower triangle; throws the whole reading's
-// failure unless the text is meant as a triangle (it begins with a row of one number).
-MatrixText readSquare(std::string_view text, std::int64_t v, std::string_view source)
+// How far each cell may lie from what is printed. A cell printed with decimals (".123", "1.2e-3")
+// stands for any value within half a unit of its last digit. One printed without ("0", "1", "0e3")
+// is either exact or, among cells with decimals, a rounded value that the program that printed it
+// shortened: off the diagonal it takes the printing of its column's (or else the matrix's) cells
+// with decimals, and is exact where no cell has any. The diagonal's whole 1 is exact.
+std::vector<double> printedRoundings(std::string_view text, const std::vector<TextSpan> &spans, std::int64_t v)
 {
-    try {
-        return readMatrixText(text, v, v, source, {true, false});
-    } catch (const MatrixException &whole) {
-        try {
-            return readMatrixText(text, v, v, source, {true, true});
-        } catch (const MatrixException &) {
-            throw whole;
+    std::vector<double> rounding(spans.size(), 0);
+    std::vector<bool> decimal(spans.size(), false);
+    std::vector<double> column(std::size_t(v), 0);
+    double matrix = 0;
+    for (std::size_t at = 0; at < spans.size(); ++at) {
+        const std::string_view printed = text.substr(spans[at].offset, spans[at].length);
+        const std::string_view mantissa = printed.substr(0, printed.find_first_of("eE"));
+        const std::size_t point = mantissa.find_first_of(".,");
+        decimal[at] = point != std::string_view::npos && point + 1 < mantissa.size();
+        if (!decimal[at])
+            continue;
+        rounding[at] = printedRounding(printed);
+        if (at / std::size_t(v) != at % std::size_t(v)) {
+            column[at % std::size_t(v)] = std::max(column[at % std::size_t(v)], rounding[at]);
+            matrix = std::max(matrix, rounding[at]);
         }
     }
+    for (std::size_t at = 0; at < spans.size(); ++at)
+        if (!decimal[at] && at / std::size_t(v) != at % std::size_t(v))
+            rounding[at] = column[at % std::size_t(v)] > 0 ? column[at % std::size_t(v)] : matrix;
+    return rounding;
 }
 
-std::optional<MatrixText> readsAs(std::string_view text, std::int64_t v)
+// Whether every cell above the diagonal is 0, as a spreadsheet pads a lower triangle.
+bool zerosAboveDiagonal(const Eigen::MatrixXd &values)
 {
-    try {
-        return readSquare(text, v, {});
-    } catch (const MatrixException &) {
-        return std::nullopt;
+    for (Eigen::Index i = 0; i < values.rows(); ++i)
+        for (Eigen::Index j = i + 1; j < values.cols(); ++j)
+            if (values(i, j) != 0)
+                return false;
+    return true;
+}
+
+constexpr const char *kZerosAboveDiagonal =
+    " Every cell above the diagonal holds 0: for the lower triangle alone, leave those cells empty.";
+
+// Of the failures of several readings of one text, the one that read furthest into it speaks: the
+// reading of the size and layout the text was meant to have fails last, at the place where it
+// departs from them, while the others fail at its start. A failure that names no place (too few
+// rows) comes once every row was read, at the text's end; of two alike, the first.
+class FurthestFailure {
+public:
+    void add(const MatrixException &failure, std::size_t textSize)
+    {
+        const std::size_t reached = failure.span() ? failure.span()->offset : textSize;
+        if (!m_failure || reached > m_reached) {
+            m_failure = std::current_exception();
+            m_reached = reached;
+        }
     }
+    [[noreturn]] void rethrow() const { std::rethrow_exception(m_failure); }
+
+private:
+    std::exception_ptr m_failure;
+    std::size_t m_reached = 0;
+};
+
+// The text read as a v by v matrix, whole or as its lower triangle; the failures go to `failures`.
+std::optional<MatrixText> readsAs(std::string_view text, std::int64_t v, std::string_view source,
+                                  FurthestFailure &failures)
+{
+    for (const bool triangle : {false, true}) {
+        try {
+            return readMatrixText(text, v, v, source, {.spans = true, .lowerTriangle = triangle, .correlations = true});
+        } catch (const MatrixException &failure) {
+            failures.add(failure, text.size());
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -124,17 +188,19 @@ std::variant<Mistake, CorrelationMatrix> ReadCorrelationMatrix(std::string_view 
                                                                std::string_view source)
 {
     MatrixText read;
+    FurthestFailure failures;
     if (variables) {
-        try {
-            read = readSquare(text, *variables, source);
-        } catch (const MatrixException &) {
+        if (auto found = readsAs(text, *variables, source, failures)) {
+            read = std::move(*found);
+        } else {
             // A matrix of another size is said as such; otherwise the reading's own failure.
+            FurthestFailure others;
             for (const std::int64_t size : likelySizes(text))
-                if (size != *variables && readsAs(text, size))
+                if (size != *variables && readsAs(text, size, {}, others))
                     throw RowColumnMismatch("The correlation matrix has " + std::to_string(size) + " variables, not "
                                                 + std::to_string(*variables) + ".",
                                             std::string(source), std::nullopt);
-            throw;
+            failures.rethrow();
         }
     } else {
         const std::vector<std::int64_t> sizes = likelySizes(text);
@@ -144,10 +210,11 @@ std::variant<Mistake, CorrelationMatrix> ReadCorrelationMatrix(std::string_view 
                                     std::string(source), std::nullopt);
         std::optional<MatrixText> found;
         for (const std::int64_t size : sizes)
-            if ((found = readsAs(text, size)))
+            if ((found = readsAs(text, size, source, failures)))
                 break;
-        // None fits: the most likely size's failure says where the text departs from it.
-        read = found ? std::move(*found) : readSquare(text, sizes.front(), source);
+        if (!found)
+            failures.rethrow();
+        read = std::move(*found);
     }
 
     const auto v = std::int64_t(std::lround(std::sqrt(double(read.values.size()))));
@@ -155,11 +222,8 @@ std::variant<Mistake, CorrelationMatrix> ReadCorrelationMatrix(std::string_view 
     matrix.values = Eigen::Map<const Eigen::MatrixXd>(read.values.data(), v, v).transpose();
     matrix.labels = std::move(read.labels);
     matrix.spans = std::move(read.spans);
-    matrix.rounding.resize(matrix.spans.size());
-    for (std::size_t cell = 0; cell < matrix.spans.size(); ++cell)
-        matrix.rounding[cell] = printedRounding(text.substr(matrix.spans[cell].offset, matrix.spans[cell].length));
-
     const auto cell = [&](std::int64_t i, std::int64_t j) { return std::size_t(i * v + j); };
+    matrix.rounding = printedRoundings(text, matrix.spans, v);
     const auto name = [&](std::int64_t i, std::int64_t j) {
         return "row " + std::to_string(i + 1) + ", column " + std::to_string(j + 1) + " (" + matrix.variableName(i)
             + (i == j ? "" : " and " + matrix.variableName(j)) + ")";
@@ -177,12 +241,15 @@ std::variant<Mistake, CorrelationMatrix> ReadCorrelationMatrix(std::string_view 
                                            + ": a correlation lies between -1 and 1.",
                                        source, matrix.spans[cell(i, j)]);
             const double mirror = matrix.values(j, i);
-            const double printing = std::max(matrix.rounding[cell(i, j)], matrix.rounding[cell(j, i)]);
-            if (std::abs(r - mirror) > 2 * printing + kBinarySlack)
+            const double printing = matrix.rounding[cell(i, j)] + matrix.rounding[cell(j, i)];
+            if (std::abs(r - mirror) > printing + kBinarySlack)
                 return notCorrelations("The correlation matrix is not symmetric: its " + name(i, j) + " is "
                                            + formatMatrixValue(r) + ", its " + name(j, i) + " "
-                                           + formatMatrixValue(mirror) + " (as printed, they may differ by "
-                                           + formatMatrixValue(2 * printing) + ").",
+                                           + formatMatrixValue(mirror)
+                                           + (printing > 0 ? " (as printed, they may differ by "
+                                                                 + formatMatrixValue(printing) + ")"
+                                                           : " (both printed exactly)")
+                                           + "." + (zerosAboveDiagonal(matrix.values) ? kZerosAboveDiagonal : ""),
                                        source, matrix.spans[cell(i, j)]);
         }
     }
@@ -191,12 +258,32 @@ std::variant<Mistake, CorrelationMatrix> ReadCorrelationMatrix(std::string_view 
     matrix.values.diagonal().setOnes();
 
     const double smallest = decreasingEigen(matrix.values).values(v - 1);
-    if (!(smallest > kSmallestEigenvalue))
-        return notCorrelations("The correlation matrix is not positive definite: its smallest eigenvalue is "
-                                   + formatMatrixValue(smallest)
+    if (!(smallest > kSmallestEigenvalue)) {
+        const std::string said = "The correlation matrix is not positive definite: ";
+        // Two variables that correlate 1 are one variable given twice; no printing can help that.
+        for (std::int64_t i = 0; i < v; ++i)
+            for (std::int64_t j = 0; j < i; ++j)
+                if (std::abs(matrix.values(i, j)) >= 1 - matrix.rounding[cell(i, j)] - kBinarySlack)
+                    return notCorrelations(said + matrix.variableName(i) + " and " + matrix.variableName(j)
+                                               + " correlate " + formatMatrixValue(matrix.values(i, j))
+                                               + " (its " + name(i, j)
+                                               + "), so that one is the other: leave one of them out.",
+                                           source, matrix.spans[cell(i, j)]);
+        // Rounding moves no eigenvalue further than the norm of the largest change it allows.
+        double reach = 0;
+        for (std::size_t at = 0; at < matrix.rounding.size(); ++at)
+            reach += at / std::size_t(v) == at % std::size_t(v) ? 0 : matrix.rounding[at] * matrix.rounding[at];
+        reach = std::sqrt(reach);
+        const std::string eigenvalue = "its smallest eigenvalue is " + formatMatrixValue(smallest);
+        if (smallest < -reach)
+            return notCorrelations(said + eigenvalue + ", further below 0 than the rounding of its cells can take it ("
+                                       + formatMatrixValue(reach) + " at most): look for a typing error.",
+                                   source, std::nullopt);
+        return notCorrelations(said + eigenvalue
                                    + ". A matrix printed with few decimals can lose its positive definiteness in "
                                      "the rounding: print it with more decimals, or look for a typing error.",
                                source, std::nullopt);
+    }
     const Eigen::VectorXd inverseDiagonal = matrix.values.inverse().diagonal();
     for (std::int64_t i = 0; i < v; ++i)
         if (1 - 1 / inverseDiagonal(i) >= 1 - 1e-9)

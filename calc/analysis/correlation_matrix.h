@@ -17,8 +17,10 @@
 struct CorrelationMatrix {
     Eigen::MatrixXd values; // v by v, whole; a cell and its mirror as their mean
     std::vector<std::string> labels; // one per variable, empty where the text has none
-    // Half a unit of the last digit each cell was printed with (0.0005 for ".123"): how far the
-    // correlation may lie from what is printed. Row by row, v by v; a mirrored cell takes its mirror's.
+    // How far each correlation may lie from what is printed: half a unit of the last digit of a
+    // cell printed with decimals (0.0005 for ".123"); a cell printed without them ("0", "1") is
+    // rounded as its column's cells with decimals are, or exact where none has any, as is the
+    // diagonal's 1. Row by row, v by v; a mirrored cell takes its mirror's.
     std::vector<double> rounding;
     std::vector<TextSpan> spans; // where each cell stands in the text (a mirrored one at its mirror)
     std::vector<std::string> notes; // a squared multiple correlation of 1, one sentence each

@@ -244,14 +244,14 @@ std::variant<Mistake, FactorCorrelations> ReadFactorCorrelations(std::string_vie
 {
     MatrixText read;
     try {
-        read = readMatrixText(text, factors, factors, source, {true, false});
+        read = readMatrixText(text, factors, factors, source, {.spans = true, .correlations = true});
     } catch (const MatrixException &whole) {
         // Not whole: perhaps its lower triangle. A text that begins with a row of one number is
         // meant as one, and its own failure says more. The whole's failure is thrown again as it
         // was, of its own kind (a value beyond a double is not a text misread).
         const std::exception_ptr wholeFailure = std::current_exception();
         try {
-            read = readMatrixText(text, factors, factors, source, {true, true});
+            read = readMatrixText(text, factors, factors, source, {.spans = true, .lowerTriangle = true, .correlations = true});
         } catch (const MatrixException &triangle) {
             const bool meantAsTriangle = triangle.message().find("line") != std::string::npos
                 && whole.message().find("has 1") != std::string::npos;

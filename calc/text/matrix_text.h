@@ -24,6 +24,8 @@ struct MatrixTextOptions {
     // Read a square matrix's lower triangle (row i holds i numbers, the cells above the diagonal
     // blank or absent) and give it whole, each value above the diagonal that of its mirror.
     bool lowerTriangle = false;
+    // The values are correlations: an empty cell is a correlation left out, not a hidden loading.
+    bool correlations = false;
 };
 
 // Reads the text. Throws RowColumnMismatch when the text is not a table of exactly `rows` rows of

@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char *kHiddenByCutoff = "the printout hides loadings below a cutoff; print them all, e.g. with cutoff = 0.";
 constexpr const char *kHiddenInCells = "output programs often hide small loadings; enter them (0 if zero).";
+constexpr const char *kCorrelationLeftOut =
+    "a correlation matrix needs every correlation below its diagonal (the cells above it may all be left empty).";
 
 class RowReader : protected RoledStage {
 public:
@@ -122,13 +124,14 @@ private:
         // A column named by a factor's number ("2") is clear from its place already.
         if (column && block.named && block.columns[*column].name.find_first_not_of("0123456789") != std::string_view::npos)
             where += " (" + visibleEntry(block.columns[*column].name) + ")";
-        if (l.layout != LineLayout::Spaced)
-            return failure(where + " is empty: " + kHiddenInCells, lineSpan(lineIndex));
         TextSpan span = lineSpan(lineIndex);
-        if (column)
+        if (l.layout == LineLayout::Spaced && column)
             if (const auto stretch = bytesOf(l, block.columns[*column].begin, block.columns[*column].end))
                 span = *stretch;
-        return failure(where + " is empty: " + kHiddenByCutoff, span);
+        const char *advice = m_options.correlations         ? kCorrelationLeftOut
+                           : l.layout != LineLayout::Spaced ? kHiddenInCells
+                                                            : kHiddenByCutoff;
+        return failure(where + " is empty: " + advice, span);
     }
 
     // The bytes of `l` that lie in screen columns [begin, end), if the line reaches that far.

@@ -159,6 +159,8 @@ private slots:
     void saysWhenTheObjectiveHasSeveralMinima();
     void refusesWhatNoDataCanGive_data();
     void refusesWhatNoDataCanGive();
+    void namesWhereTheTextDepartsFromAMatrix_data();
+    void namesWhereTheTextDepartsFromAMatrix();
     void readsTheMatrixAsPrinted();
     void suggestsTheNumberOfFactors();
 };
@@ -292,9 +294,46 @@ void TestAnalysis::refusesWhatNoDataCanGive_data()
     QTest::newRow("a correlation above 1") << QString(good).replace(".45 1.00 .25", "1.2 1.00 .25")
                                            << "row 3, column 2 (V3 and V2) is 1.2: a correlation lies between -1 and 1."
                                            << "1.2";
-    QTest::newRow("not positive definite")
+    // A cell printed without decimals is exact unless cells with decimals stand beside it: then it is
+    // rounded as they are, never by half a unit.
+    const QString lower = "1.000\t0\t0\t0\n.500\t1.000\t0\t0\n.400\t.450\t1.000\t0\n.300\t.350\t.250\t1.000\n";
+    QTest::newRow("zeros above a lower triangle")
+        << lower
+        << "is not symmetric: its row 2, column 1 (V2 and V1) is 0.5, its row 1, column 2 (V1 and V2) 0 (as printed, "
+           "they may differ by 0.001). Every cell above the diagonal holds 0: for the lower triangle alone, leave "
+           "those cells empty."
+        << ".500";
+    QTest::newRow("a whole number among decimals, within their rounding")
+        << QString(good).replace("\n.30 .35 .25", "\n0 .35 .25").replace("1.00 .50 .40 .30", "1.00 .50 .40 .004")
+        << QString() << QString();
+    QTest::newRow("asymmetric whole numbers")
+        << "1 0 1 0\n1 1 0 0\n1 0 1 0\n0 0 0 1\n"
+        << "is not symmetric: its row 2, column 1 (V2 and V1) is 1, its row 1, column 2 (V1 and V2) 0 (both printed "
+           "exactly)."
+        << "1";
+    QTest::newRow("symmetric whole numbers") << "1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n" << QString() << QString();
+    QTest::newRow("an exponent without decimals")
+        << QString(good).replace("1.00 .50", "1.00 0e3").replace("\n.50 1.00", "\n.900 1.00")
+        << "its row 2, column 1 (V2 and V1) is 0.9, its row 1, column 2 (V1 and V2) 0 (as printed, they may differ by "
+           "0.0055)."
+        << ".900";
+    QTest::newRow("a diagonal of 0e1") << QString(good).replace("\n.30 .35 .25 1.00", "\n.30 .35 .25 0e1")
+                                       << "row 4, column 4 (V4) is 0: a variable correlates 1 with itself." << "0e1";
+    // Rounding to one decimal moves no eigenvalue by more than the root of 12 times .05 squared, .173.
+    QTest::newRow("not positive definite within rounding")
+        << "1 .8 .6 0\n.8 1 .9 .4\n.6 .9 1 .8\n0 .4 .8 1\n"
+        << "can lose its positive definiteness in the rounding: print it with more decimals, or look for a typing error."
+        << QString();
+    QTest::newRow("not positive definite beyond rounding")
         << "1 .9 .9 -.9\n.9 1 .9 -.9\n.9 .9 1 .9\n-.9 -.9 .9 1\n"
-        << "is not positive definite: its smallest eigenvalue is" << QString();
+        << ", further below 0 than the rounding of its cells can take it (0.173205080756888 at most): look for a "
+           "typing error."
+        << QString();
+    QTest::newRow("a variable twice")
+        << "1 .5 .4 .5\n.5 1 .45 1.0\n.4 .45 1 .45\n.5 1.0 .45 1\n"
+        << "is not positive definite: V4 and V2 correlate 1 (its row 4, column 2 (V4 and V2)), so that one is the "
+           "other: leave one of them out."
+        << "1.0";
 }
 
 void TestAnalysis::refusesWhatNoDataCanGive()
@@ -313,8 +352,58 @@ void TestAnalysis::refusesWhatNoDataCanGive()
     QCOMPARE(mistake->span.has_value(), !selected.isEmpty());
     if (mistake->span)
         QCOMPARE(QString::fromStdString(bytes.substr(mistake->span->offset, mistake->span->length)), selected);
-    if (message.contains("positive definite"))
-        QVERIFY(mistake->message.find("print it with more decimals") != std::string::npos);
+}
+
+void TestAnalysis::namesWhereTheTextDepartsFromAMatrix_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("selected");
+
+    // Twelve variables, tab-separated, as a spreadsheet copies the lower triangle.
+    const auto triangle = [](int emptyLine, const QByteArray &between) {
+        QByteArray text;
+        for (int i = 0; i < 12; ++i) {
+            for (int j = 0; j <= i; ++j) {
+                if (j > 0)
+                    text += '\t';
+                if (i == emptyLine && j == 1)
+                    text += between;
+                else
+                    text += i == j ? "1.000" : QByteArray::number(0.3 + 0.01 * ((i * 7 + j * 3) % 20), 'f', 3);
+            }
+            text += '\n';
+        }
+        return text;
+    };
+    const auto lineOf = [](const QByteArray &text, int line) { return text.split('\n').at(line); };
+    const QByteArray emptyCell = triangle(5, {});
+    QTest::newRow("an empty cell in line 6 of a lower triangle")
+        << emptyCell
+        << "Line 6, column 2 is empty: a correlation matrix needs every correlation below its diagonal (the cells above "
+           "it may all be left empty)."
+        << lineOf(emptyCell, 5);
+    const QByteArray tabs = triangle(11, QByteArray(1000, '\t') + "0.333");
+    QTest::newRow("a thousand tabs between two cells")
+        << tabs << "Line 12 holds more than 280 cells and entries, far more than a row of this table" << lineOf(tabs, 11);
+    QByteArray whole = fixtureFile("correlations/thurstone.txt");
+    whole.replace("0.674", "O.674");
+    QTest::newRow("a mistyped entry of a whole matrix") << whole << "Entry 5 of line 5 (\"O.674\")" << QByteArray("O.674");
+}
+
+void TestAnalysis::namesWhereTheTextDepartsFromAMatrix()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, selected);
+    try {
+        (void)ReadCorrelationMatrix(text.toStdString(), std::nullopt, "R");
+        QFAIL("read");
+    } catch (const MatrixException &failure) {
+        QVERIFY2(QString::fromStdString(failure.message()).startsWith(message), failure.what());
+        QVERIFY(failure.span());
+        QCOMPARE(text.mid(qsizetype(failure.span()->offset), qsizetype(failure.span()->length)), selected);
+    }
 }
 
 void TestAnalysis::readsTheMatrixAsPrinted()
