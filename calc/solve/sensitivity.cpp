@@ -53,11 +53,13 @@ double quantile(std::vector<double> values, double p)
     return values[below] + (h - double(below)) * (values[above] - values[below]);
 }
 
+// The matrix as printed is one of those its rounding allows, so its value lies within the interval
+// however the redrawn values fall around it.
 Interval intervalOf(double point, const std::vector<double> &values)
 {
     if (values.empty())
         return {point, point, point};
-    return {point, quantile(values, 0.025), quantile(values, 0.975)};
+    return {point, std::min(point, quantile(values, 0.025)), std::max(point, quantile(values, 0.975))};
 }
 
 // The matrix drawn uniformly within each printed cell's rounding, a positive definite one.

@@ -14,7 +14,8 @@
 // again and again uniformly within the rounding of each printed cell, the same analysis redone on
 // each, and the spread of what it gives.
 
-// A value and the 2.5% and 97.5% points of its redrawn values (R's default quantiles, type 7).
+// A value and the 2.5% and 97.5% points of its redrawn values (R's default quantiles, type 7),
+// widened to the value itself where it lies beyond them.
 struct Interval {
     double point = 0;
     double low = 0;

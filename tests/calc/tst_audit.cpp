@@ -91,6 +91,7 @@ private slots:
     void refusesTablesOfAnotherShape_data();
     void refusesTablesOfAnotherShape();
     void intervalNarrowsWithMoreDecimals();
+    void aCellPrintedWithoutDecimalsIsRoundedAsItsColumn();
 };
 
 void TestAudit::ranksTheConventionThatPrintedTheTableFirst_data()
@@ -271,6 +272,46 @@ void TestAudit::intervalNarrowsWithMoreDecimals()
     };
     QVERIFY2(width(fromThree) > 0 && width(fromTwo) > 3 * width(fromThree),
              qPrintable(QString("%1 and %2").arg(width(fromThree)).arg(width(fromTwo))));
+}
+
+void TestAudit::aCellPrintedWithoutDecimalsIsRoundedAsItsColumn()
+{
+    // Harman's smallest correlation, .005, printed as a spreadsheet shortens it ("0") and with the
+    // matrix's three decimals ("0.000"): the two mean the same, and are redrawn alike.
+    const QByteArray printed = fixtureFile("correlations/harman74.txt");
+    const auto matrix = std::get<CorrelationMatrix>(ReadCorrelationMatrix(printed.toStdString()));
+    const auto textWith = [&](const char *shortened) {
+        std::string text;
+        for (Eigen::Index i = 0; i < matrix.values.rows(); ++i) {
+            for (Eigen::Index j = 0; j < matrix.values.cols(); ++j)
+                text += (j ? "\t" : "") + (std::abs(matrix.values(i, j)) < 0.006 ? shortened : formatFixed(matrix.values(i, j), 3));
+            text += '\n';
+        }
+        return QByteArray::fromStdString(text);
+    };
+    const AuditInputs inputs = auditInputs("harman74.4.minres-oblimin.d2");
+    const AuditResult whole = audit({textWith("0"), inputs.pattern, inputs.phi}, 20, 2);
+    const AuditResult decimals = audit({textWith("0.000"), inputs.pattern, inputs.phi}, 20, 2);
+    const Sensitivity &a = *whole.sensitivity;
+    const Sensitivity &b = *decimals.sensitivity;
+    QCOMPARE(a.omegaHierarchical->low, b.omegaHierarchical->low);
+    QCOMPARE(a.omegaHierarchical->high, b.omegaHierarchical->high);
+    QCOMPARE(a.omegaTotal->high, b.omegaTotal->high);
+    // Every value lies within its own interval: the matrix as printed is one that its rounding allows.
+    std::vector<Interval> intervals = a.loadings;
+    intervals.insert(intervals.end(), a.general.begin(), a.general.end());
+    for (const auto &coefficient : {a.omegaHierarchical, a.omegaTotal, a.explainedCommonVariance})
+        intervals.push_back(*coefficient);
+    // A reference far from what the redrawn matrices give still lies within its interval.
+    AuditCandidate shifted = whole.audit.candidates.front();
+    shifted.pattern(0, 0) += 0.2;
+    const Sensitivity far = PerturbAnalysis(whole.correlations, 4, shifted.convention, shifted, 5, 1,
+                                            EstimationMethod::MinimumResidual);
+    intervals.push_back(far.loadings.front());
+    for (const Interval &interval : intervals)
+        QVERIFY2(interval.low <= interval.point && interval.point <= interval.high,
+                 qPrintable(QString("%1 in [%2, %3]").arg(interval.point).arg(interval.low).arg(interval.high)));
+    QCOMPARE(far.loadings.front().high, shifted.pattern(0, 0));
 }
 
 QTEST_APPLESS_MAIN(TestAudit)
