@@ -13,6 +13,10 @@
 //     correlations. Psychometrika, 41(3), 321-327. (the minimum average partial, MAP)
 //   Cattell, R. B. (1966). The scree test for the number of factors. Multivariate Behavioral
 //     Research, 1(2), 245-276.
+//   Bartlett, M. S. (1933). On the theory of statistical regression. Proceedings of the Royal
+//     Society of Edinburgh, 53, 260-283. (the Wishart matrix as a triangular product)
+//   Marsaglia, G., & Tsang, W. W. (2000). A simple method for generating gamma variables. ACM
+//     Transactions on Mathematical Software, 26(3), 363-372.
 
 using Eigen::Index;
 using Eigen::MatrixXd;
@@ -42,15 +46,20 @@ ParallelAnalysis parallelAnalysis(const VectorXd &eigenvalues, std::int64_t obse
     const Index v = eigenvalues.size();
     PortableRandom random(settings.seed);
     MatrixXd simulated(v, settings.simulations);
-    MatrixXd data(observations, v);
     for (int s = 0; s < settings.simulations; ++s) {
-        for (Index j = 0; j < v; ++j)
-            for (Index i = 0; i < observations; ++i)
-                data(i, j) = random.normal();
-        const MatrixXd centred = data.rowwise() - data.colwise().mean();
-        const MatrixXd covariance = centred.transpose() * centred;
-        const VectorXd scale = covariance.diagonal().cwiseSqrt().cwiseInverse();
-        simulated.col(s) = decreasingEigen(scale.asDiagonal() * covariance * scale.asDiagonal()).values;
+        // The centred cross products of N observations are Wishart with N - 1 degrees of freedom:
+        // drawn as A A', A lower triangular with normal entries below the diagonal and the roots of
+        // chi-squares with N - 1 - j degrees on it (Bartlett, 1933), so that a simulation costs
+        // the same for any N.
+        MatrixXd a = MatrixXd::Zero(v, v);
+        for (Index j = 0; j < v; ++j) {
+            a(j, j) = std::sqrt(random.chiSquare(double(observations - 1 - j)));
+            for (Index i = j + 1; i < v; ++i)
+                a(i, j) = random.normal();
+        }
+        const MatrixXd crossProducts = a * a.transpose();
+        const VectorXd scale = crossProducts.diagonal().cwiseSqrt().cwiseInverse();
+        simulated.col(s) = decreasingEigen(scale.asDiagonal() * crossProducts * scale.asDiagonal()).values;
     }
     ParallelAnalysis parallel{settings.simulations, settings.quantile, settings.seed, VectorXd(v), 0};
     // The quantile of each eigenvalue's simulations, by linear interpolation between order statistics.

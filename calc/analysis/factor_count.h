@@ -32,6 +32,7 @@ struct ParallelSettings {
     std::uint64_t seed = 1;
 };
 
-// Horn's parallel analysis simulates N observations of v uncorrelated normal variables.
+// Horn's parallel analysis simulates N observations of v uncorrelated normal variables (as their
+// correlation matrix, at a cost that does not grow with N).
 FactorCountSuggestion SuggestFactorCount(const Eigen::MatrixXd &correlations, std::optional<std::int64_t> observations,
                                          ParallelSettings settings = {});

@@ -30,6 +30,27 @@ public:
         return radius * std::cos(kTwoPi * v);
     }
 
+    // Chi-square with `degrees` degrees of freedom (above 0): twice a gamma variate of shape
+    // degrees / 2, by Marsaglia and Tsang's method (2000), which costs the same for any shape.
+    double chiSquare(double degrees)
+    {
+        const double shape = degrees / 2;
+        // Below 1, a variate of shape + 1 scaled by a uniform's power (Marsaglia and Tsang, section 6).
+        const double boost = shape < 1 ? std::pow(1.0 - uniform(), 1 / shape) : 1;
+        const double d = (shape < 1 ? shape + 1 : shape) - 1.0 / 3;
+        const double c = 1 / std::sqrt(9 * d);
+        for (;;) {
+            const double x = normal();
+            double v = 1 + c * x;
+            if (v <= 0)
+                continue;
+            v = v * v * v;
+            const double u = 1.0 - uniform();
+            if (u < 1 - 0.0331 * x * x * x * x || std::log(u) < 0.5 * x * x + d * (1 - v + std::log(v)))
+                return 2 * d * v * boost;
+        }
+    }
+
 private:
     std::mt19937_64 m_engine;
     double m_spare = 0;

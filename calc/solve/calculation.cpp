@@ -234,9 +234,7 @@ std::variant<CalculationProblem, ReadCorrelations> readCorrelations(const Calcul
     } catch (const MatrixException &failure) {
         return CalculationProblem{CalculationInput::Correlations, Mistake::of(failure)};
     }
-    // Fewer observations than variables cannot give a positive definite correlation matrix; the
-    // bound above keeps a simulation of them within memory.
-    constexpr std::int64_t kMostObservations = 1'000'000'000;
+    // Fewer observations than variables cannot give a positive definite correlation matrix.
     const std::int64_t v = read.matrix.variables();
     if (read.observations && (*read.observations <= v || *read.observations > kMostObservations))
         return CalculationProblem{CalculationInput::Observations,

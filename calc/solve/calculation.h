@@ -135,6 +135,8 @@ inline constexpr SettingRange kEpsilonRange{1e-6, 1};
 inline constexpr SettingRange kPromaxPowerRange{1, 10};
 inline constexpr int kMostStarts = 100000;
 inline constexpr int kMostPerturbations = 100000; // an audit's redrawings
+// The number of observations: far beyond any study's (parallel analysis costs the same for any).
+inline constexpr std::int64_t kMostObservations = 1'000'000'000;
 
 struct AnalysisResult {
     FactorAnalysis analysis;

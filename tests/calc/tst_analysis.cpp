@@ -454,6 +454,11 @@ void TestAnalysis::suggestsTheNumberOfFactors()
     QVERIFY(suggestion.parallel->random(0) > 1.2 && suggestion.parallel->random(8) < 0.9);
     QCOMPARE(suggestion.parallel->suggested, 1);
     QVERIFY(!SuggestFactorCount(thurstone.values, std::nullopt).parallel);
+    // A billion observations cost what a few do: uncorrelated data's eigenvalues are then all 1,
+    // within their sampling error of about the root of v / N.
+    const auto many = SuggestFactorCount(thurstone.values, 1'000'000'000, {100, 0.95, 7});
+    QVERIFY(many.parallel);
+    QVERIFY((many.parallel->random.array() - 1).abs().maxCoeff() < 1e-3);
 }
 
 QTEST_APPLESS_MAIN(TestAnalysis)
