@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -124,14 +125,17 @@ const std::string_view kUsage =
     "\n"
     "Exit status:\n"
     "  0   the result was printed\n"
-    "  1   the calculation stopped with one of its messages: a count out of range, no data,\n"
-    "      factor correlations that no one second-order factor fits, or, for the Schmid-Leiman\n"
-    "      solution or the report only, a second-order loading outside -1 to 1 (the product\n"
-    "      itself is defined for any loading) or factors with no second-order factor\n"
+    "  1   the calculation stopped with one of its messages: a count out of its range (the\n"
+    "      variables, factors, observations, starts or redrawings), no data, factor\n"
+    "      correlations that no one second-order factor fits (given, or of an oblique\n"
+    "      rotation), or, for the Schmid-Leiman solution or the report only, a second-order\n"
+    "      loading outside -1 to 1 (the product itself is defined for any loading) or factors\n"
+    "      that do not correlate (an orthogonal rotation or none)\n"
     "  2   a matrix text is not a matrix of the expected shape (correlations that are none),\n"
     "      or is larger than 16 MiB\n"
-    "  64  bad usage: an unknown or missing option, a count that is not a whole number or is\n"
-    "      out of range, or a report or standard output that would write over an input file\n"
+    "  64  bad usage: an unknown or missing option, a count that is not a whole number in\n"
+    "      digits, a setting out of its range, or a report or standard output that would write\n"
+    "      over an input file\n"
     "  66  a file or standard input could not be read\n"
     "  74  the output, the report or a written matrix could not be written (a full disk, a\n"
     "      closed standard output or one whose reader stopped early, a missing folder)\n";
@@ -144,19 +148,34 @@ std::string option(std::string_view name)
 
 namespace {
 
+// How a whole number beyond its type's range is taken: refused, or, for a count whose range is
+// checked after, as the largest, so that it is said to be out of that range as any other.
+enum class Beyond { Refused, Largest };
+
 // A whole number as a script passes it: digits only, so that a typo such as "5abc", "5,9" or "-1"
 // is an error instead of a number read from the text's start.
 template <typename Whole>
-Whole wholeNumber(std::string_view name, std::string_view text)
+Whole wholeNumber(std::string_view name, std::string_view text, Beyond beyond = Beyond::Refused)
 {
     Whole number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos
         || (error != std::errc() && error != std::errc::result_out_of_range) || end != text.data() + text.size())
         throw UsageError{"option " + option(name) + " needs a whole number, not '" + std::string(text) + "'"};
+    if (error == std::errc::result_out_of_range && beyond == Beyond::Largest)
+        return std::numeric_limits<Whole>::max();
     if (error == std::errc::result_out_of_range)
         throw UsageError{"option " + option(name) + " is out of range: '" + std::string(text) + "'"};
     return number;
+}
+
+// A count of an option's, from 0 to `most`.
+int countOption(std::string_view name, std::string_view text, int most)
+{
+    if (wholeNumber<std::uint64_t>(name, text, Beyond::Largest) > std::uint64_t(most))
+        throw CountOutOfRange{"--" + std::string(name) + " must range from 0 to " + std::to_string(most) + ", not "
+                              + std::string(text)};
+    return int(wholeNumber<std::uint64_t>(name, text));
 }
 
 // A number such as "0.5", "-1" or "1e-3", within [least, most].
@@ -324,13 +343,8 @@ Options parseArguments(int argc, char **argv)
         if (options.correlations == "-" && (options.audit == "-" || options.auditPhi == "-"))
             throw UsageError{"only one of the correlations and the tables can come from standard input"};
     }
-    if (has("perturb")) {
-        const auto count = wholeNumber<std::int64_t>("perturb", perturb);
-        if (count > kMostPerturbations)
-            throw UsageError{"option '--perturb' takes at most " + std::to_string(kMostPerturbations)
-                             + " redrawings, not '" + perturb + "'"};
-        options.perturbations = int(count);
-    }
+    if (has("perturb"))
+        options.perturbations = countOption("perturb", perturb, kMostPerturbations);
     if (options.suggestFactors)
         for (std::string_view name : {"factors", "extraction", "rotation", "gamma", "geomin-epsilon",
                                       "promax-power", "promax-target", "no-kaiser", "starts", "pattern-out", "phi-out",
@@ -374,11 +388,7 @@ Options parseArguments(int argc, char **argv)
                                                    {{"raw", PromaxTarget::Raw}, {"normalized", PromaxTarget::Normalized}});
     rotate.kaiser = !noKaiser;
     if (has("starts")) {
-        const auto count = wholeNumber<std::int64_t>("starts", starts);
-        if (count > kMostStarts)
-            throw UsageError{"option '--starts' takes at most " + std::to_string(kMostStarts) + " starts, not '"
-                             + starts + "'"};
-        rotate.starts = int(count);
+        rotate.starts = countOption("starts", starts, kMostStarts);
     } else if (has("audit")) {
         rotate.starts = kAuditStarts;
     }
@@ -386,7 +396,7 @@ Options parseArguments(int argc, char **argv)
         rotate.seed = options.parallel.seed = wholeNumber<std::uint64_t>("seed", seed);
 
     if (has("second-order"))
-        options.secondOrderFactors = wholeNumber<std::int64_t>("second-order", secondOrder);
+        options.secondOrderFactors = wholeNumber<std::int64_t>("second-order", secondOrder, Beyond::Largest);
     if ((options.schmidLeiman || has("report")) && options.secondOrderFactors != 1)
         throw UsageError{"the Schmid-Leiman solution needs one second-order factor (--second-order 1)"};
     // Nothing is written over what is read: compared as files, so that "./x.txt", a link to it or

@@ -15,6 +15,12 @@ struct UsageError {
     std::string text;
 };
 
+// A count given in digits but outside its range: the sentence that says so. Such a count stops
+// the program as the calculation's own counts do (--variables 3), not as bad usage.
+struct CountOutOfRange {
+    std::string text;
+};
+
 struct Options {
     std::string variables;
     std::string factors;
@@ -49,5 +55,5 @@ struct Options {
 // "'--name'", as messages quote an option.
 std::string option(std::string_view name);
 
-// Throws UsageError.
+// Throws UsageError or CountOutOfRange.
 Options parseArguments(int argc, char **argv);

@@ -257,7 +257,9 @@ int analyse(const Options &options, const CalculationRequest &request, const std
                 return *status;
     if (!result.calculation) {
         std::fprintf(stderr, "varnex-calc: %s\n", result.noSecondOrder.c_str());
-        if (options.schmidLeiman || !options.report.empty())
+        // Correlated factors that no second-order factor fits stop the calculation; factors that
+        // do not correlate leave their pattern to print, unless the solution was asked for.
+        if (analysis.oblique() || options.schmidLeiman || !options.report.empty())
             return kExitStopped;
         return printAndExit(FormatMatrixRows(analysis.rotation.pattern));
     }
@@ -319,6 +321,9 @@ int main(int argc, char **argv)
     } catch (const UsageError &error) {
         std::fprintf(stderr, "varnex-calc: %s\n%s", error.text.c_str(), kTryHelp);
         return kExitUsage;
+    } catch (const CountOutOfRange &error) {
+        std::fprintf(stderr, "varnex-calc: %s\n", error.text.c_str());
+        return kExitStopped;
     }
     if (options.help)
         return printAndExit(kUsage);

@@ -258,8 +258,8 @@ void TestVarnexCalc::exitsWithItsStatuses_data()
         << (example + QStringList{"--report", "r.html", "--second-order", "2"}) << QByteArray() << 64 << QByteArray()
         << QByteArray("varnex-calc: the Schmid-Leiman solution needs one second-order factor (--second-order 1)");
     QTest::newRow("second-order beyond any number")
-        << (example + QStringList{"--second-order", "99999999999999999999"}) << QByteArray() << 64 << QByteArray()
-        << QByteArray("varnex-calc: option '--second-order' is out of range: '99999999999999999999'");
+        << (example + QStringList{"--second-order", "99999999999999999999"}) << QByteArray() << 1 << QByteArray()
+        << QByteArray("varnex-calc: --second-order must range from 1 to the number of first-order factors (--factors)\n");
     QTest::newRow("csv alone") << (example + QStringList{"--csv"}) << QByteArray() << 64 << QByteArray()
                                << QByteArray("varnex-calc: option '--csv' applies to the Schmid-Leiman solution only");
     QTest::newRow("flag with a value") << (example + QStringList{"--schmid-leiman=yes"}) << QByteArray() << 64
@@ -368,6 +368,20 @@ void TestVarnexCalc::analysesACorrelationMatrix_data()
     QTest::newRow("fewer observations than variables") << (thurstone + QStringList{"--observations", "9"}) << 1
                                                        << QByteArray()
                                                        << QByteArray("varnex-calc: --observations must range from 10");
+    QTest::newRow("no observations") << (thurstone + QStringList{"--observations", "0"}) << 1 << QByteArray()
+                                     << QByteArray("varnex-calc: --observations must range from 10");
+    QTest::newRow("a billion observations, parallel analysis")
+        << QStringList{"--correlations", "thurstone.txt", "--suggest-factors", "--observations", "1000000000"} << 0
+        << QByteArray("Factor\tEigenvalue\tRandom 95%\tAverage partial")
+        << QByteArray("varnex-calc: Parallel analysis suggests 3 factors");
+    QTest::newRow("starts beyond their range") << (thurstone + QStringList{"--starts", "100001"}) << 1 << QByteArray()
+                                               << QByteArray("varnex-calc: --starts must range from 0 to 100000, not 100001\n");
+    QTest::newRow("starts beyond any number")
+        << (thurstone + QStringList{"--starts", "99999999999999999999999"}) << 1 << QByteArray()
+        << QByteArray("varnex-calc: --starts must range from 0 to 100000, not 99999999999999999999999\n");
+    QTest::newRow("correlated factors that no second-order factor fits")
+        << QStringList{"--correlations", "harman74.txt", "--factors", "3", "--gamma", "-100", "--starts", "5"} << 1
+        << QByteArray() << QByteArray("varnex-calc: The three factors' correlations have no one second-order factor");
     QTest::newRow("observations not in digits") << (thurstone + QStringList{"--observations", "2e3"}) << 64
                                                 << QByteArray()
                                                 << QByteArray("varnex-calc: option '--observations' needs a whole number");
@@ -404,6 +418,9 @@ void TestVarnexCalc::analysesACorrelationMatrix_data()
     QTest::newRow("an audit chooses its rotations")
         << (audit + QStringList{"--rotation", "varimax"}) << 64 << QByteArray()
         << QByteArray("varnex-calc: option '--rotation' does not combine with '--audit'");
+    QTest::newRow("redrawings beyond their range")
+        << (audit + QStringList{"--perturb", "100001"}) << 1 << QByteArray()
+        << QByteArray("varnex-calc: --perturb must range from 0 to 100000, not 100001\n");
     QTest::newRow("redrawings not in digits") << (audit + QStringList{"--perturb", "many"}) << 64 << QByteArray()
                                               << QByteArray("varnex-calc: option '--perturb' needs a whole number");
 }
