@@ -340,10 +340,12 @@ Rotation search(const MatrixXd &loadings, const RotationSettings &settings, Rota
 
     RotationSettings searched = settings;
     searched.method = method;
-    std::string said = rotationName(method) + " (" + rotationSettingsText(searched) + "): "
-        + std::to_string(rotation.starts) + " starts (the identity and " + std::to_string(rotation.starts - 1)
-        + " random, seed " + std::to_string(settings.seed) + "), " + std::to_string(rotation.converged)
-        + " converged (projected gradient below 1e-12), ";
+    const std::string starts = rotation.starts == 1
+        ? "1 start (the identity)"
+        : std::to_string(rotation.starts) + " starts (the identity and " + std::to_string(rotation.starts - 1)
+            + " random, seed " + std::to_string(settings.seed) + ")";
+    std::string said = rotationName(method) + " (" + rotationSettingsText(searched) + "): " + starts + ", "
+        + std::to_string(rotation.converged) + " converged (projected gradient below 1e-12), ";
     if (rotation.minima.empty()) {
         rotation.notes.push_back(said + "none: the rotation found no minimum.");
         return rotation;

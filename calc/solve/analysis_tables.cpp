@@ -167,11 +167,14 @@ AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &ro
         add(rowNames[cell / k] + " F" + std::to_string(cell % k + 1), sensitivity->loadings[cell]);
     tables.notes.push_back(
         "The correlation matrix was redrawn " + std::to_string(sensitivity->draws)
-        + " times uniformly within half a unit of each cell's last printed digit ("
+        + " times uniformly within each cell's printed rounding (half a unit of its last digit, or of its column's "
+          "for a cell printed without decimals; "
         + std::to_string(sensitivity->notPositiveDefinite)
         + " draws that were no correlation matrix drawn again) and analysed by the best convention, its rotation from "
-        + "the identity and " + std::to_string(sensitivity->rotationStarts)
-        + " random starts, following the minimum nearest the table's (at most "
+        + (sensitivity->rotationStarts == 0 ? std::string("the identity alone")
+                                            : "the identity and " + std::to_string(sensitivity->rotationStarts)
+                                                  + " random starts")
+        + ", following the minimum nearest the table's (at most "
         + formatFixed(sensitivity->largestStray, 3) + " from it in any loading).");
     if (sensitivity->withoutSecondOrder > 0)
         tables.notes.push_back(std::to_string(sensitivity->withoutSecondOrder)

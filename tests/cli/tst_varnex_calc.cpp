@@ -336,6 +336,9 @@ void TestVarnexCalc::analysesACorrelationMatrix_data()
     QTest::newRow("the search said") << thurstone << 0 << QByteArray("0.70277745440956")
                                      << QByteArray("varnex-calc: oblimin (gamma 0, Kaiser normalisation): 101 starts "
                                                    "(the identity and 100 random, seed 1), 101 converged");
+    QTest::newRow("the identity alone") << (thurstone + QStringList{"--starts", "0"}) << 0 << QByteArray("0.70277745440956")
+                                        << QByteArray("varnex-calc: oblimin (gamma 0, Kaiser normalisation): 1 start "
+                                                      "(the identity), 1 converged");
     QTest::newRow("the Schmid-Leiman solution, named by the matrix's labels")
         << (thurstone + QStringList{"--schmid-leiman"}) << 0 << QByteArray("Variable\tg\tF1*\tF2*\tF3*\th2\tu2\tp2\tFactor")
         << QByteArray();
