@@ -93,6 +93,9 @@ const std::string_view kUsage =
     "                    write the rotated pattern (V lines of F numbers, every digit)\n"
     "  --phi-out FILE    write the factors' correlations (F lines of F numbers; the identity\n"
     "                    after an orthogonal rotation or none)\n"
+    "                    (the files of --report, --pattern-out and --phi-out are written all or\n"
+    "                    none, each to a place of its own; one may be -, standard output, which\n"
+    "                    then holds it alone)\n"
     "\n"
     "Which analysis reproduces a published table:\n"
     "  --audit FILE      the paper's pattern (V rows of F numbers, as printed): every convention\n"
@@ -404,20 +407,31 @@ Options parseArguments(int argc, char **argv)
     const auto file = [](const std::string &path, int standard) {
         return path == "-" ? FileOrDescriptor(standard) : FileOrDescriptor(path);
     };
-    for (const auto &[name, written] : {std::pair<std::string_view, const std::string *>{"report", &options.report},
-                                        {"pattern-out", &options.patternOut},
-                                        {"phi-out", &options.phiOut}})
+    const std::pair<std::string_view, const std::string *> outputs[] = {
+        {"report", &options.report}, {"pattern-out", &options.patternOut}, {"phi-out", &options.phiOut}};
+    for (const auto &[name, written] : outputs)
         if (has(name) && written->empty())
             throw UsageError{"option " + option(name) + " needs a file name"};
+    // Each output has a place of its own, so that none is written over another's.
+    for (std::size_t a = 0; a < std::size(outputs); ++a)
+        for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+            const std::string &one = *outputs[a].second;
+            const std::string &other = *outputs[b].second;
+            if (one.empty() || other.empty())
+                continue;
+            const std::string both = option(outputs[a].first) + " and " + option(outputs[b].first);
+            if (one == "-" && other == "-")
+                throw UsageError{"options " + both + " both name standard output (-), which can hold one of them"};
+            if (one != "-" && other != "-" && samePlace(one, other))
+                throw UsageError{"options " + both + " name the same file"};
+        }
     for (const std::string *input :
          {&options.pattern, &options.loadings, &options.correlations, &options.audit, &options.auditPhi}) {
         if (input->empty())
             continue;
         const std::string inputName =
             *input == "-" ? "standard input's file" : "the input file '" + visibleName(*input) + "'";
-        for (const auto &[name, written] : {std::pair<std::string_view, const std::string *>{"report", &options.report},
-                                            {"pattern-out", &options.patternOut},
-                                            {"phi-out", &options.phiOut}})
+        for (const auto &[name, written] : outputs)
             if (!written->empty() && *written != "-" && sameRegularFile(*written, file(*input, fileno(stdin))))
                 throw UsageError{"option " + option(name) + " names " + inputName};
         if (sameRegularFile(fileno(stdout), file(*input, fileno(stdin))))

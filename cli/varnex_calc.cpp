@@ -153,17 +153,44 @@ std::optional<int> readFile(const std::string &path, std::string &text)
     return std::nullopt;
 }
 
-// Writes a file the user named; a failure is said and gives its status.
-std::optional<int> writeFile(const std::string &path, const std::string &text)
-{
-    if (path == "-")
-        return printAndExit(text) == 0 ? std::nullopt : std::optional<int>(kExitOutputError);
-    if (const auto failure = writeOutputFile(path, text)) {
-        std::fprintf(stderr, "varnex-calc: cannot write '%s': %s\n", visibleName(path).c_str(), failure->c_str());
-        return kExitOutputError;
+// What a run writes, all of it or none: the files asked for, and its standard output, which a file
+// named "-" takes over alone (at most one is, as the command line checks).
+class Delivery {
+public:
+    void file(const std::string &path, std::string content)
+    {
+        if (path == "-") {
+            m_standardOutput = std::move(content);
+            m_standardOutputTaken = true;
+        } else {
+            m_files.push_back({path, std::move(content)});
+        }
     }
-    return std::nullopt;
-}
+    void print(std::string text)
+    {
+        if (!m_standardOutputTaken)
+            m_standardOutput = std::move(text);
+    }
+
+    // The files first, whole or not at all, then standard output; a failure is said and gives its status.
+    int deliver() const
+    {
+        std::vector<OutputFile> files;
+        for (const auto &[path, content] : m_files)
+            files.push_back({path, content});
+        if (const auto failure = writeOutputFiles(files)) {
+            std::fprintf(stderr, "varnex-calc: cannot write '%s': %s\n", visibleName(m_files[failure->file].first).c_str(),
+                         failure->reason.c_str());
+            return kExitOutputError;
+        }
+        return printAndExit(m_standardOutput);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_files;
+    std::string m_standardOutput;
+    bool m_standardOutputTaken = false;
+};
 
 // The name a file is known by in messages: its path, or "standard input".
 std::string sourceName(const std::string &path)
@@ -171,10 +198,10 @@ std::string sourceName(const std::string &path)
     return path == "-" ? std::string("standard input") : visibleName(path);
 }
 
-// What a calculation's result prints: the influences, or the Schmid-Leiman table; with the report
-// written first where it is asked for. `report` makes the report of the result.
-int printResult(const Options &options, const CalculationResult &result,
-                const std::function<std::string()> &report)
+// What a calculation's result writes: the influences, or the Schmid-Leiman table; and the report
+// where it is asked for. `report` makes the report of the result.
+int deliverResult(const Options &options, const CalculationResult &result, Delivery delivery,
+                  const std::function<std::string()> &report)
 {
     if (result.estimate)
         printNotes(EstimateNotes(*result.estimate));
@@ -182,17 +209,14 @@ int printResult(const Options &options, const CalculationResult &result,
     const bool hierarchical = options.schmidLeiman || !options.report.empty();
     if (hierarchical && result.noSolution)
         return stop(*result.noSolution, options);
-    if (!options.report.empty()) {
-        // "-" is standard output, where the report is all that is written.
-        if (options.report == "-")
-            return printAndExit(report());
-        if (const auto status = writeFile(options.report, report()))
-            return *status;
-    }
+    if (!options.report.empty())
+        delivery.file(options.report, report());
     if (!options.schmidLeiman)
-        return printAndExit(FormatInfluence(result.influence, LineEnd::Lf));
-    const auto format = options.csv ? TableFormat::CommaSeparated : TableFormat::TabSeparated;
-    return printAndExit(FormatSchmidLeiman(*result.solution, format));
+        delivery.print(FormatInfluence(result.influence, LineEnd::Lf));
+    else
+        delivery.print(FormatSchmidLeiman(*result.solution,
+                                          options.csv ? TableFormat::CommaSeparated : TableFormat::TabSeparated));
+    return delivery.deliver();
 }
 
 int calculate(const Options &options, CalculationRequest request)
@@ -215,7 +239,7 @@ int calculate(const Options &options, CalculationRequest request)
     const auto &result = std::get<CalculationResult>(outcome);
     const std::string loadingsName =
         estimated ? sourceName(options.loadings) + " (factor correlations)" : sourceName(options.loadings);
-    return printResult(options, result, [&] {
+    return deliverResult(options, result, {}, [&] {
         return FormatReport({sourceName(options.pattern), pattern, loadingsName, loadings, result.matrices,
                              *result.solution});
     });
@@ -232,11 +256,11 @@ int suggestFactors(const Options &options, const CalculationRequest &request, co
     const auto &result = std::get<FactorCountResult>(suggested);
     const FactorCountTables tables = TabulateFactorCount(result.suggestion);
     printNotes(tables.suggestions);
+    Delivery delivery;
     if (!options.report.empty())
-        if (const auto status = writeFile(options.report, FormatFactorCountReport(sourceName(options.correlations), text,
-                                                                                  result.suggestion)))
-            return *status;
-    return options.report == "-" ? 0 : printAndExit(FormatTable(tables.table, TableFormat::TabSeparated));
+        delivery.file(options.report, FormatFactorCountReport(sourceName(options.correlations), text, result.suggestion));
+    delivery.print(FormatTable(tables.table, TableFormat::TabSeparated));
+    return delivery.deliver();
 }
 
 int analyse(const Options &options, const CalculationRequest &request, const std::string &text)
@@ -250,21 +274,22 @@ int analyse(const Options &options, const CalculationRequest &request, const std
     const AnalysisResult &result = std::get<AnalysisResult>(analysed);
     const FactorAnalysis &analysis = result.analysis;
     printNotes(analysis.notes);
+    Delivery delivery;
     for (const auto &[path, matrix] : {std::pair{&options.patternOut, &analysis.rotation.pattern},
                                        std::pair{&options.phiOut, &analysis.rotation.phi}})
         if (!path->empty())
-            if (const auto status = writeFile(*path, FormatMatrixRows(*matrix)))
-                return *status;
+            delivery.file(*path, FormatMatrixRows(*matrix));
     if (!result.calculation) {
         std::fprintf(stderr, "varnex-calc: %s\n", result.noSecondOrder.c_str());
         // Correlated factors that no second-order factor fits stop the calculation; factors that
         // do not correlate leave their pattern to print, unless the solution was asked for.
         if (analysis.oblique() || options.schmidLeiman || !options.report.empty())
             return kExitStopped;
-        return printAndExit(FormatMatrixRows(analysis.rotation.pattern));
+        delivery.print(FormatMatrixRows(analysis.rotation.pattern));
+        return delivery.deliver();
     }
     const CalculationResult &calculation = *result.calculation;
-    return printResult(options, calculation, [&] {
+    return deliverResult(options, calculation, std::move(delivery), [&] {
         return FormatReport({sourceName(options.correlations), text, {}, {}, calculation.matrices,
                              *calculation.solution, &analysis});
     });
@@ -292,18 +317,16 @@ int audit(const Options &options, CalculationRequest request, const std::string 
     const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
     printNotes(result.correlations.notes);
     printNotes(tables.notes);
-    if (!options.report.empty()) {
-        const std::string report = FormatAuditReport({sourceName(options.correlations), text, patternName, pattern,
-                                                      options.auditPhi.empty() ? std::string() : phiName, phi, result});
-        if (options.report == "-")
-            return printAndExit(report);
-        if (const auto status = writeFile(options.report, report))
-            return *status;
-    }
+    Delivery delivery;
+    if (!options.report.empty())
+        delivery.file(options.report,
+                      FormatAuditReport({sourceName(options.correlations), text, patternName, pattern,
+                                         options.auditPhi.empty() ? std::string() : phiName, phi, result}));
     std::string output = FormatTable(tables.ranking, TableFormat::TabSeparated) + tables.verdict + "\n";
     if (!tables.sensitivity.rows.empty())
         output += "\n" + FormatTable(tables.sensitivity, TableFormat::TabSeparated);
-    return printAndExit(output);
+    delivery.print(std::move(output));
+    return delivery.deliver();
 }
 
 } // namespace

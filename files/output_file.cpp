@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <variant>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -187,90 +188,106 @@ bool reserveRoom(int descriptor, std::size_t size)
 #endif
 }
 
-// Into the regular file itself, which keeps its inode, its names, its owner and its permissions.
-Failure writeInPlace(const std::string &path, std::string_view content)
-{
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0)
-        return reason(errno);
-    const Failure failure = [&]() -> Failure {
-        // Two runs writing in place take turns. A file system without locks is no reason to refuse.
-        while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        if (!reserveRoom(descriptor, content.size())) {
-            if (errno == EOPNOTSUPP || errno == ENOSYS)
-                return std::string("its file system cannot reserve the room to write it in place (it has other "
-                                   "names, or another owner), so it is left as it was");
-            return reason(errno);
-        }
-        if (!writeAll(descriptor, content) || ::ftruncate(descriptor, off_t(content.size())) != 0
-            || ::fsync(descriptor) != 0)
-            return reason(errno);
-        return std::nullopt;
-    }();
-    if (::close(descriptor) != 0 && !failure)
-        return reason(errno);
-    return failure;
-}
-
-// What replacing a regular file gave: done, a failure, or that it is to be written in place.
-struct Replaced {
-    bool inPlace = false;
-    Failure failure;
-};
-
-// Into a new temporary file beside `target` (which is `old`, or does not exist yet), then renamed
-// over it.
-Replaced replaceFile(const fs::path &target, const struct stat *old, std::string_view content)
-{
-    fs::path partial;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        partial = target.parent_path() / temporaryName();
-        // A new file is 0666 less the umask; a replacement is the owner's alone until it has the
-        // old file's owner, group and bits.
-        descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, old ? 0600 : 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            break;
-    }
-    if (descriptor < 0) {
-        if (old && (errno == EACCES || errno == EPERM))
-            return {true, std::nullopt};
-        return {false, reason(errno)};
-    }
-    const auto removed = [&](int error, bool inPlace = false) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-        ::unlink(partial.c_str());
-        return Replaced{inPlace, inPlace ? std::nullopt : std::optional(reason(error))};
-    };
-    struct stat made {};
-    if (old && (::fstat(descriptor, &made) != 0 || made.st_uid != old->st_uid || made.st_gid != old->st_gid)
-        && ::fchown(descriptor, old->st_uid, old->st_gid) != 0)
-        return removed(errno, true);
-    if (!writeAll(descriptor, content))
-        return removed(errno);
-    // After the content: a write by a program without privileges takes the set-user-ID and
-    // set-group-ID bits off.
-    if (old && ::fchmod(descriptor, old->st_mode & 07777) != 0)
-        return removed(errno);
-    if (::fsync(descriptor) != 0)
-        return removed(errno);
-    const int closed = ::close(descriptor);
-    descriptor = -1;
-    if (closed != 0 || ::rename(partial.c_str(), target.c_str()) != 0)
-        return removed(errno);
-    return {};
-}
-
 #endif
 
-} // namespace
+// One file of a write, made ready: whatever can fail before the user sees a change has been tried.
+// A regular file (or a new one) is written whole into its temporary file beside it, to be renamed
+// over it; one written in place is open, locked and its room reserved; a device or a pipe is only
+// looked at, to be written directly.
+struct Prepared {
+    enum class Way { Directly, InPlace, Renamed };
+    Way way = Way::Renamed;
+    std::string path;    // as the user named it
+    fs::path partial;    // the temporary file, renamed over `target`
+    fs::path target;
+    int descriptor = -1; // in place: open and locked
+    bool pipe = false;
+};
 
-std::optional<std::string> writeOutputFile(const std::string &path, std::string_view content, Waiting waiting)
+// Undoes what preparing did: the temporary file removed, the file written in place let go.
+void discard(Prepared &file)
 {
 #ifndef _WIN32
-    const WriteSignalsHeld held;
+    if (file.descriptor >= 0)
+        ::close(file.descriptor);
+    file.descriptor = -1;
+#endif
+    if (!file.partial.empty()) {
+        std::error_code ignored;
+        fs::remove(file.partial, ignored);
+    }
+}
+
+#ifndef _WIN32
+
+// The file written in place keeps its inode, its names, its owner and its permissions: opened,
+// locked (two runs writing in place take turns; a file system without locks is no reason to
+// refuse) and the room for the whole content reserved.
+std::variant<std::string, Prepared> prepareInPlace(const std::string &path, std::size_t size)
+{
+    Prepared file{Prepared::Way::InPlace, path, {}, {}, ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY), false};
+    if (file.descriptor < 0)
+        return reason(errno);
+    while (::flock(file.descriptor, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (!reserveRoom(file.descriptor, size)) {
+        const int error = errno;
+        discard(file);
+        if (error == EOPNOTSUPP || error == ENOSYS)
+            return std::string("its file system cannot reserve the room to write it in place (it has other names, or "
+                               "another owner), so it is left as it was");
+        return reason(error);
+    }
+    return file;
+}
+
+// The content in a new temporary file beside `target` (which is `old`, or does not exist yet),
+// whole and on the disk; none where the file is to be written in place instead.
+std::optional<std::variant<std::string, Prepared>> prepareReplacement(const std::string &path, const fs::path &target,
+                                                                      const struct stat *old, std::string_view content)
+{
+    Prepared file{Prepared::Way::Renamed, path, {}, target, -1, false};
+    for (int attempt = 0; attempt < 100 && file.descriptor < 0; ++attempt) {
+        file.partial = target.parent_path() / temporaryName();
+        // A new file is 0666 less the umask; a replacement is the owner's alone until it has the
+        // old file's owner, group and bits.
+        file.descriptor =
+            ::open(file.partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, old ? 0600 : 0666);
+        if (file.descriptor < 0 && errno != EEXIST)
+            break;
+    }
+    if (file.descriptor < 0) {
+        if (old && (errno == EACCES || errno == EPERM))
+            return std::nullopt;
+        return reason(errno);
+    }
+    const auto failed = [&](int error) -> std::optional<std::variant<std::string, Prepared>> {
+        discard(file);
+        return reason(error);
+    };
+    struct stat made {};
+    if (old && (::fstat(file.descriptor, &made) != 0 || made.st_uid != old->st_uid || made.st_gid != old->st_gid)
+        && ::fchown(file.descriptor, old->st_uid, old->st_gid) != 0) {
+        discard(file);
+        return std::nullopt;
+    }
+    if (!writeAll(file.descriptor, content))
+        return failed(errno);
+    // After the content: a write by a program without privileges takes the set-user-ID and
+    // set-group-ID bits off.
+    if (old && ::fchmod(file.descriptor, old->st_mode & 07777) != 0)
+        return failed(errno);
+    if (::fsync(file.descriptor) != 0)
+        return failed(errno);
+    const int closed = ::close(file.descriptor);
+    file.descriptor = -1;
+    if (closed != 0)
+        return failed(errno);
+    return file;
+}
+
+std::variant<std::string, Prepared> prepare(const std::string &path, std::string_view content)
+{
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno != ENOENT)
@@ -279,12 +296,12 @@ std::optional<std::string> writeOutputFile(const std::string &path, std::string_
         const auto target = followLinks(path);
         if (!target)
             return reason(errno);
-        return replaceFile(*target, nullptr, content).failure;
+        return *prepareReplacement(path, *target, nullptr, content);
     }
     if (S_ISDIR(status.st_mode))
         return reason(EISDIR);
     if (!S_ISREG(status.st_mode))
-        return writeDirectly(path, content, waiting, S_ISFIFO(status.st_mode));
+        return Prepared{Prepared::Way::Directly, path, {}, {}, -1, S_ISFIFO(status.st_mode)};
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return reason(errno);
     if (status.st_nlink == 1) {
@@ -293,36 +310,113 @@ std::optional<std::string> writeOutputFile(const std::string &path, std::string_
         const auto target = followLinks(path);
         struct stat named {};
         if (target && ::lstat(target->c_str(), &named) == 0 && named.st_dev == status.st_dev
-            && named.st_ino == status.st_ino) {
-            const Replaced replaced = replaceFile(*target, &status, content);
-            if (!replaced.inPlace)
-                return replaced.failure;
-        }
+            && named.st_ino == status.st_ino)
+            if (auto replacement = prepareReplacement(path, *target, &status, content))
+                return std::move(*replacement);
     }
-    return writeInPlace(path, content);
+    return prepareInPlace(path, content.size());
+}
+
+// What the user sees changes here: the file renamed over the old one, written in place or directly.
+Failure finish(Prepared &file, std::string_view content, Waiting waiting)
+{
+    switch (file.way) {
+    case Prepared::Way::Directly:
+        return writeDirectly(file.path, content, waiting, file.pipe);
+    case Prepared::Way::InPlace: {
+        const bool written = writeAll(file.descriptor, content) && ::ftruncate(file.descriptor, off_t(content.size())) == 0
+            && ::fsync(file.descriptor) == 0;
+        const int error = errno;
+        const int closed = ::close(file.descriptor);
+        file.descriptor = -1;
+        if (!written || closed != 0)
+            return reason(written ? errno : error);
+        return std::nullopt;
+    }
+    case Prepared::Way::Renamed:
+        if (::rename(file.partial.c_str(), file.target.c_str()) != 0) {
+            const int error = errno;
+            discard(file);
+            return reason(error);
+        }
+        file.partial.clear();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 #else
-    // Windows: into a temporary file beside it, then replacing it.
-    (void)waiting;
+
+// Windows: into a temporary file beside it, then renamed over it.
+std::variant<std::string, Prepared> prepare(const std::string &path, std::string_view content)
+{
     const fs::path target(path);
     std::error_code error;
     if (fs::is_directory(target, error))
         return reason(EISDIR);
-    const fs::path partial = target.parent_path() / temporaryName();
-    std::FILE *file = std::fopen(partial.string().c_str(), "wb");
-    if (!file)
+    Prepared file{Prepared::Way::Renamed, path, target.parent_path() / temporaryName(), target, -1, false};
+    std::FILE *stream = std::fopen(file.partial.string().c_str(), "wb");
+    if (!stream)
         return reason(errno);
-    bool done = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    done = std::fflush(file) == 0 && done;
-    const int fileError = errno;
-    done = std::fclose(file) == 0 && done;
-    if (done)
-        fs::rename(partial, target, error);
-    if (!done || error) {
-        fs::remove(partial, error);
-        return reason(done ? EIO : fileError);
+    bool done = std::fwrite(content.data(), 1, content.size(), stream) == content.size();
+    done = std::fflush(stream) == 0 && done;
+    const int streamError = errno;
+    done = std::fclose(stream) == 0 && done;
+    if (!done) {
+        discard(file);
+        return reason(streamError);
     }
+    return file;
+}
+
+Failure finish(Prepared &file, std::string_view, Waiting)
+{
+    std::error_code error;
+    fs::rename(file.partial, file.target, error);
+    if (error) {
+        discard(file);
+        return reason(EIO);
+    }
+    file.partial.clear();
     return std::nullopt;
+}
+
 #endif
+
+} // namespace
+
+std::optional<OutputFailure> writeOutputFiles(const std::vector<OutputFile> &files, Waiting waiting)
+{
+#ifndef _WIN32
+    const WriteSignalsHeld held;
+#endif
+    std::vector<Prepared> prepared;
+    const auto failed = [&](std::size_t file, std::string why) {
+        for (Prepared &each : prepared)
+            discard(each);
+        return OutputFailure{file, std::move(why)};
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto made = prepare(files[i].path, files[i].content);
+        if (auto *why = std::get_if<std::string>(&made))
+            return failed(i, std::move(*why));
+        prepared.push_back(std::move(std::get<Prepared>(made)));
+    }
+    // What cannot be taken back goes first, so that a device or a pipe that fails leaves every
+    // file as it was; the renames, which fail only when the folder changes meanwhile, go last.
+    for (const Prepared::Way way : {Prepared::Way::Directly, Prepared::Way::InPlace, Prepared::Way::Renamed})
+        for (std::size_t i = 0; i < prepared.size(); ++i)
+            if (prepared[i].way == way)
+                if (auto why = finish(prepared[i], files[i].content, waiting))
+                    return failed(i, std::move(*why));
+    return std::nullopt;
+}
+
+std::optional<std::string> writeOutputFile(const std::string &path, std::string_view content, Waiting waiting)
+{
+    if (auto failure = writeOutputFiles({{path, content}}, waiting))
+        return std::move(failure->reason);
+    return std::nullopt;
 }
 
 bool sameRegularFile(const FileOrDescriptor &first, const FileOrDescriptor &second)
@@ -343,4 +437,16 @@ bool sameRegularFile(const FileOrDescriptor &first, const FileOrDescriptor &seco
     std::error_code error;
     return one && other && fs::is_regular_file(*one, error) && fs::equivalent(*one, *other, error) && !error;
 #endif
+}
+
+bool samePlace(const std::string &first, const std::string &second)
+{
+    if (first == second || sameRegularFile(first, second))
+        return true;
+    std::error_code error;
+    const fs::path one = fs::weakly_canonical(fs::absolute(first, error), error);
+    if (error)
+        return false;
+    const fs::path other = fs::weakly_canonical(fs::absolute(second, error), error);
+    return !error && one == other;
 }

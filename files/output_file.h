@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 // Writing a file the user named: varnex-calc's report and the window's saves (the table, the
 // report, a picture) follow the same rules, those of the shell's `> path` without its dangers.
@@ -43,6 +45,23 @@ inline constexpr int kPatienceSeconds = 2;
 std::optional<std::string> writeOutputFile(const std::string &path, std::string_view content,
                                            Waiting waiting = Waiting::AsTheShell);
 
+// Several files written as one, by the rules above: all of them or none. Each is first made ready
+// (a replacement written whole into its temporary file, the room of one written in place
+// reserved, a device or pipe looked at), and a failure then removes every temporary file and
+// leaves every file as it was. Only then are the devices and pipes written, then the files in
+// place, then the temporary files renamed; what fails among these leaves the files not reached
+// yet as they were.
+struct OutputFile {
+    std::string path;
+    std::string_view content;
+};
+struct OutputFailure {
+    std::size_t file = 0; // which of them, from 0
+    std::string reason;
+};
+std::optional<OutputFailure> writeOutputFiles(const std::vector<OutputFile> &files,
+                                              Waiting waiting = Waiting::AsTheShell);
+
 // A file that the program reads or writes: by its name, or by a descriptor it holds open (its
 // standard input or output).
 using FileOrDescriptor = std::variant<std::string, int>;
@@ -50,3 +69,8 @@ using FileOrDescriptor = std::variant<std::string, int>;
 // Whether the two are one regular file (through any name or link); false when either is something
 // else (a terminal, a pipe, /dev/null, a file that does not exist) or cannot be looked at.
 bool sameRegularFile(const FileOrDescriptor &first, const FileOrDescriptor &second);
+
+// Whether two names that a program would write lead to one place: one file through any name or
+// link, or, for a file not made yet, one name once the links and dots of its folders are followed
+// ("out.txt" and "./out.txt").
+bool samePlace(const std::string &first, const std::string &second);

@@ -37,6 +37,8 @@ private slots:
     void writesTheReportWhereTheUserPointed();
     void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
+    void writesItsOutputsAllOrNone_data();
+    void writesItsOutputsAllOrNone();
     void reportsFailedReadsAndWrites_data();
     void reportsFailedReadsAndWrites();
     void readerThatStopsEarlyIsAWriteError_data();
@@ -710,6 +712,66 @@ void TestVarnexCalc::failedWriteLeavesNothing()
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), "old report");
     }
+}
+
+void TestVarnexCalc::writesItsOutputsAllOrNone_data()
+{
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");      // within standard error
+    QTest::addColumn<QStringList>("written");   // the folder's files afterwards
+    QTest::addColumn<QByteArray>("output");     // how standard output starts
+
+    const QByteArray influences = "0.70277745440956";
+    const QByteArray pattern = "0.8828236840974069\t";
+    QTest::newRow("pattern and Phi") << QStringList{"--pattern-out", "out/p", "--phi-out", "out/phi"} << 0 << QByteArray()
+                                     << QStringList{"p", "phi"} << influences;
+    QTest::newRow("one file twice") << QStringList{"--pattern-out", "out/x", "--phi-out", "out/x"} << 64
+                                    << QByteArray("varnex-calc: options '--pattern-out' and '--phi-out' name the same file")
+                                    << QStringList{} << QByteArray();
+    QTest::newRow("one file by two names")
+        << QStringList{"--pattern-out", "out/x", "--report", "out/./x"} << 64
+        << QByteArray("varnex-calc: options '--report' and '--pattern-out' name the same file") << QStringList{}
+        << QByteArray();
+    QTest::newRow("standard output twice")
+        << QStringList{"--pattern-out", "-", "--phi-out", "-", "--report", "out/r.html"} << 64
+        << QByteArray("varnex-calc: options '--pattern-out' and '--phi-out' both name standard output (-)")
+        << QStringList{} << QByteArray();
+    QTest::newRow("the pattern alone on standard output")
+        << QStringList{"--pattern-out", "-", "--phi-out", "out/phi"} << 0 << QByteArray() << QStringList{"phi"} << pattern;
+    QTest::newRow("a device that fails after a file")
+        << QStringList{"--pattern-out", "out/p", "--phi-out", "/dev/full"} << 74
+        << QByteArray("varnex-calc: cannot write '/dev/full': No space left on device") << QStringList{} << QByteArray();
+    QTest::newRow("a file that fails after another")
+        << QStringList{"--pattern-out", "out/p", "--phi-out", "out/phi", "--report", "out/absent/r.html"} << 74
+        << QByteArray("varnex-calc: cannot write 'out/absent/r.html': No such file or directory") << QStringList{}
+        << QByteArray();
+    QTest::newRow("a calculation that stops")
+        << QStringList{"--rotation", "varimax", "--schmid-leiman", "--pattern-out", "out/p"} << 1
+        << QByteArray("varnex-calc: The factors of an orthogonal rotation") << QStringList{} << QByteArray();
+}
+
+// Every file of a run is written, or none: a failure of one, or a calculation that stops, leaves
+// the folder as it was.
+void TestVarnexCalc::writesItsOutputsAllOrNone()
+{
+    QFETCH(QStringList, outputs);
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+    QFETCH(QStringList, written);
+    QFETCH(QByteArray, output);
+
+    const QString folder = m_dir.filePath("out");
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(folder));
+    const auto [actualStatus, actualOutput, actualError] =
+        run(QStringList{"--correlations", "thurstone.txt", "--factors", "3"} + outputs);
+    QVERIFY2(actualError.contains(error), actualError.constData());
+    QCOMPARE(actualStatus, status);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), written);
+    QVERIFY2(actualOutput.startsWith(output) && (!output.isEmpty() || actualOutput.isEmpty()), actualOutput.constData());
+    if (output.endsWith('\t'))
+        QCOMPARE(actualOutput.count('\n'), 9);
 }
 
 void TestVarnexCalc::writesTheReportWholeOrNotAtAll_data()
