@@ -395,8 +395,13 @@ Options parseArguments(int argc, char **argv)
     } else if (has("audit")) {
         rotate.starts = kAuditStarts;
     }
-    if (has("seed"))
-        rotate.seed = options.parallel.seed = wholeNumber<std::uint64_t>("seed", seed);
+    if (has("seed")) {
+        const auto read = seedFromText(seed);
+        if (!read)
+            throw UsageError{"option '--seed' takes a whole number from 0 to " + std::to_string(kMostSeed) + ", not '"
+                             + seed + "'"};
+        rotate.seed = options.parallel.seed = *read;
+    }
 
     if (has("second-order"))
         options.secondOrderFactors = wholeNumber<std::int64_t>("second-order", secondOrder, Beyond::Largest);

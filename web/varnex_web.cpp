@@ -177,8 +177,14 @@ struct AnalysisFields {
         if (audit || rotate.method != RotationMethod::None)
             rotate.starts = int(number("starts", "Random starts", audit ? kAuditStarts : rotate.starts, 0, kMostStarts,
                                        true));
-        // The largest whole number a page's number holds exactly.
-        rotate.seed = std::uint64_t(number("seed", "Seed", double(rotate.seed), 0, 9007199254740991.0, true));
+        // As typed, since a page's number holds whole numbers exactly only to 2^53.
+        if (fields.hasOwnProperty("seed") && !read.refused) {
+            if (const auto seed = seedFromText(text("seed")))
+                rotate.seed = *seed;
+            else
+                read.refused = SettingRefused{"seed", "Seed must be a whole number from 0 to " + std::to_string(kMostSeed)
+                                                          + "."};
+        }
         request.secondOrderMethod =
             text("analysis-method") == "ml" ? EstimationMethod::MaximumLikelihood : EstimationMethod::MinimumResidual;
         request.text = read.correlations;

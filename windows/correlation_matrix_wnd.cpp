@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QValidator>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -66,6 +67,25 @@ protected:
                 text.chop(point.size());
         }
         return text;
+    }
+};
+
+// The seed as every front end takes it: digits only, up to the largest seed; a field left empty
+// takes the default again.
+class SeedValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        return seedFromText(input.toStdString()) ? Acceptable : Invalid;
+    }
+    void fixup(QString &input) const override
+    {
+        if (input.isEmpty())
+            input = QString::number(RotationSettings{}.seed);
     }
 };
 
@@ -206,11 +226,11 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     m_starts->setRange(0, kMostStarts);
     m_starts->setValue(defaults.starts);
     m_starts->setToolTip("Random starts of the rotation besides the identity.");
-    m_seed = new QSpinBox(inputs);
+    m_seed = new QLineEdit(QString::number(defaults.seed), inputs);
     m_seed->setObjectName("SeedBox");
-    m_seed->setRange(0, std::numeric_limits<int>::max());
-    m_seed->setValue(int(defaults.seed));
-    m_seed->setToolTip("The seed of the random starts and of parallel analysis's simulations.");
+    m_seed->setValidator(new SeedValidator(m_seed));
+    m_seed->setToolTip("The seed of the random starts and of parallel analysis's simulations: a whole number from "
+                       "0 to " + QString::number(kMostSeed) + ".");
     m_secondOrder = new QComboBox(inputs);
     m_secondOrder->setObjectName("SecondOrderBox");
     m_secondOrder->addItem("minres (least squares)", int(EstimationMethod::MinimumResidual));
@@ -402,14 +422,13 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
 
     // An outcome belongs to the inputs it came from.
     connect(m_correlations, &QPlainTextEdit::textChanged, this, &CorrelationMatrixWnd::inputsChanged);
-    for (QLineEdit *count : {m_observations, m_factors})
+    for (QLineEdit *count : {m_observations, m_factors, m_seed})
         connect(count, &QLineEdit::textChanged, this, &CorrelationMatrixWnd::inputsChanged);
     for (QComboBox *choice : {m_extraction, m_rotation, m_target, m_secondOrder})
         connect(choice, &QComboBox::currentIndexChanged, this, &CorrelationMatrixWnd::inputsChanged);
     for (QDoubleSpinBox *setting : {m_gamma, m_epsilon, m_power})
         connect(setting, &QDoubleSpinBox::valueChanged, this, &CorrelationMatrixWnd::inputsChanged);
-    for (QSpinBox *setting : {m_starts, m_seed})
-        connect(setting, &QSpinBox::valueChanged, this, &CorrelationMatrixWnd::inputsChanged);
+    connect(m_starts, &QSpinBox::valueChanged, this, &CorrelationMatrixWnd::inputsChanged);
     connect(m_kaiser, &QCheckBox::toggled, this, &CorrelationMatrixWnd::inputsChanged);
     // The published tables belong to the audit alone: the solution stays usable.
     for (QPlainTextEdit *table : {m_publishedPattern, m_publishedPhi})
@@ -448,7 +467,7 @@ CorrelationMatrixWnd::Inputs CorrelationMatrixWnd::inputs() const
     settings.rotation.promaxTarget = PromaxTarget(m_target->currentData().toInt());
     settings.rotation.kaiser = m_kaiser->isChecked();
     settings.rotation.starts = m_starts->value();
-    settings.rotation.seed = std::uint64_t(m_seed->value());
+    settings.rotation.seed = seedFromText(m_seed->text().toStdString()).value_or(RotationSettings{}.seed);
     settings.secondOrderMethod = EstimationMethod(m_secondOrder->currentData().toInt());
     return given;
 }

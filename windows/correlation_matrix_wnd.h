@@ -107,7 +107,7 @@ private:
     QComboBox *m_target = nullptr;
     QCheckBox *m_kaiser = nullptr;
     QSpinBox *m_starts = nullptr;
-    QSpinBox *m_seed = nullptr;
+    QLineEdit *m_seed = nullptr;
     QComboBox *m_secondOrder = nullptr;
     QFormLayout *m_form = nullptr;
     QPushButton *m_suggest = nullptr;

@@ -4,6 +4,8 @@
 #include "calc/text/matrix_errors.h"
 #include "calc/text/visible_text.h"
 
+#include <charconv>
+
 namespace {
 
 // The input whose text a count's mistake concerns.
@@ -175,6 +177,16 @@ std::variant<CalculationProblem, SecondOrderEstimate> EstimateLoadings(std::stri
     } catch (const MatrixException &failure) {
         return CalculationProblem{CalculationInput::FactorCorrelations, Mistake::of(failure)};
     }
+}
+
+std::optional<std::uint64_t> seedFromText(std::string_view text)
+{
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos || error != std::errc()
+        || end != text.data() + text.size())
+        return std::nullopt;
+    return seed;
 }
 
 std::vector<std::string> EstimateNotes(const SecondOrderEstimate &estimate)

@@ -135,6 +135,11 @@ inline constexpr SettingRange kEpsilonRange{1e-6, 1};
 inline constexpr SettingRange kPromaxPowerRange{1, 10};
 inline constexpr int kMostStarts = 100000;
 inline constexpr int kMostPerturbations = 100000; // an audit's redrawings
+// The seed of the random starts and the simulations, read alike by every front end: a whole
+// number in digits from 0 to kMostSeed, so that the seed of any run can be given again anywhere.
+// None where the text is no such number.
+inline constexpr std::uint64_t kMostSeed = 18446744073709551615u; // 2^64 - 1
+std::optional<std::uint64_t> seedFromText(std::string_view text);
 // The number of observations: far beyond any study's (parallel analysis costs the same for any).
 inline constexpr std::int64_t kMostObservations = 1'000'000'000;
 

@@ -384,6 +384,13 @@ void TestVarnexCalc::analysesACorrelationMatrix_data()
     QTest::newRow("starts beyond any number")
         << (thurstone + QStringList{"--starts", "99999999999999999999999"}) << 1 << QByteArray()
         << QByteArray("varnex-calc: --starts must range from 0 to 100000, not 99999999999999999999999\n");
+    QTest::newRow("the largest seed") << (thurstone + QStringList{"--starts", "3", "--seed", "18446744073709551615"})
+                                      << 0 << QByteArray("0.70277745440956")
+                                      << QByteArray("random, seed 18446744073709551615)");
+    QTest::newRow("a seed beyond 64 bits")
+        << (thurstone + QStringList{"--seed", "18446744073709551616"}) << 64 << QByteArray()
+        << QByteArray("varnex-calc: option '--seed' takes a whole number from 0 to 18446744073709551615, not "
+                      "'18446744073709551616'");
     QTest::newRow("correlated factors that no second-order factor fits")
         << QStringList{"--correlations", "harman74.txt", "--factors", "3", "--gamma", "-100", "--starts", "5"} << 1
         << QByteArray() << QByteArray("varnex-calc: The three factors' correlations have no one second-order factor");

@@ -171,6 +171,7 @@ private slots:
     void extractsAndRotatesAsVarnexCalc();
     void showsOnlyTheSettingsThatApply_data();
     void showsOnlyTheSettingsThatApply();
+    void takesTheSeedsVarnexCalcTakes();
     void usesThePatternAndTheLoadings();
     void orthogonalFactorsCannotBeUsed();
     void refusesBadInput_data();
@@ -281,6 +282,8 @@ void TestCorrelationMatrixWnd::extractsAndRotatesAsVarnexCalc_data()
                                                        {"SeedBox", 7}}
                                         << QStringList{"--gamma", "-0.5", "--no-kaiser", "--starts", "20", "--seed", "7"}
                                         << "";
+    QTest::newRow("the largest seed") << QVariantMap{{"StartsBox", 3}, {"SeedBox", "18446744073709551615"}}
+                                      << QStringList{"--starts", "3", "--seed", "18446744073709551615"} << "";
 }
 
 void TestCorrelationMatrixWnd::extractsAndRotatesAsVarnexCalc()
@@ -317,6 +320,25 @@ void TestCorrelationMatrixWnd::extractsAndRotatesAsVarnexCalc()
     QVERIFY(!calc.notes.isEmpty());
     for (const QString &note : calc.notes)
         QVERIFY2(said.contains(note), qPrintable(note + "\nnot in\n" + said));
+}
+
+// Digits up to the largest seed, as varnex-calc and the page take them; a digit more is not typed,
+// and a field left empty takes the default again.
+void TestCorrelationMatrixWnd::takesTheSeedsVarnexCalcTakes()
+{
+    CorrelationMatrixWnd *window = open();
+    QVERIFY(window);
+    auto *seed = window->findChild<QLineEdit *>("SeedBox");
+    QVERIFY(seed);
+    seed->clear();
+    QTest::keyClicks(seed, "18446744073709551616x");
+    QCOMPARE(seed->text(), "1844674407370955161");
+    QTest::keyClicks(seed, "5");
+    QCOMPARE(seed->text(), "18446744073709551615");
+    seed->selectAll();
+    QTest::keyClick(seed, Qt::Key_Delete);
+    QTest::keyClick(seed, Qt::Key_Return);
+    QCOMPARE(seed->text(), "1");
 }
 
 void TestCorrelationMatrixWnd::showsOnlyTheSettingsThatApply_data()

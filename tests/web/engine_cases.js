@@ -120,7 +120,7 @@ const agreement = [
 // and --phi-out write them. WebAssembly sums in another order than x86's vector units, so the
 // search stops at the same optimum within its tolerance: the numbers agree to 1e-9, not to the digit.
 const analysisDefaults = { observations: '', extraction: 'minres', rotation: 'oblimin', gamma: 0, epsilon: 0.01,
-                           'promax-power': 4, 'promax-target': 'raw', starts: 100, seed: 1, kaiser: true,
+                           'promax-power': 4, 'promax-target': 'raw', starts: 100, seed: '1', kaiser: true,
                            'analysis-method': 'minres' };
 const analyses = [
   { name: 'Thurstone, defaults', file: 'thurstone.txt', factors: '3', options: [] },
@@ -131,7 +131,7 @@ const analyses = [
     set: { observations: '355', extraction: 'ml', rotation: 'quartimin' },
     options: ['--observations', '355', '--extraction', 'ml', '--rotation', 'quartimin'] },
   { name: 'Bechtoldt, geomin .001 without Kaiser, 20 starts, seed 7', file: 'bechtoldt1.txt', factors: '5',
-    set: { rotation: 'geomin', epsilon: 0.001, kaiser: false, starts: 20, seed: 7 },
+    set: { rotation: 'geomin', epsilon: 0.001, kaiser: false, starts: 20, seed: '7' },
     options: ['--rotation', 'geomin', '--geomin-epsilon', '0.001', '--no-kaiser', '--starts', '20', '--seed', '7'] },
   { name: 'Harman, varimax', file: 'harman74.txt', factors: '4', set: { rotation: 'varimax' },
     options: ['--rotation', 'varimax'] },
@@ -160,7 +160,13 @@ analysisRefusals.push(
   { name: 'too many starts', factors: '3', set: { starts: 1e9 }, field: 'starts',
     message: 'Random starts must be a whole number from 0 to 100000.' },
   { name: 'no number of starts', factors: '3', set: { starts: NaN }, field: 'starts',
-    message: 'Random starts must be a whole number from 0 to 100000.' });
+    message: 'Random starts must be a whole number from 0 to 100000.' },
+  { name: 'a seed beyond 64 bits', factors: '3', set: { seed: '18446744073709551616' }, field: 'seed',
+    message: 'Seed must be a whole number from 0 to 18446744073709551615.' });
+// The largest seed, beyond what a page's number holds exactly, is the one varnex-calc takes.
+analyses.push({ name: 'Thurstone, the largest seed', file: 'thurstone.txt', factors: '3',
+                set: { starts: 3, seed: '18446744073709551615' },
+                options: ['--starts', '3', '--seed', '18446744073709551615'] });
 
 // "Check against the paper" against varnex-calc --audit with the same starts (the audit's own where
 // the page sends none): the ranking's first rows, their settings and counts to the letter, their
