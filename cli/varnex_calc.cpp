@@ -117,6 +117,7 @@ int stop(const Mistake &mistake, const Options &options)
         break;
     case Mistake::Kind::AnalysisFailed:
     case Mistake::Kind::FactorsBeyondVariables:
+    case Mistake::Kind::RunTooLong:
         text = mistake.shown();
         break;
     case Mistake::Kind::LoadingAboveOne:

@@ -205,6 +205,10 @@ struct AnalysisFields {
             return {"audit-pattern", auditPattern};
         case CalculationInput::FactorCorrelations:
             return {"audit-phi", auditPhi};
+        case CalculationInput::Starts:
+            return {"starts", {}};
+        case CalculationInput::Redrawings:
+            return {"redrawings", {}};
         default:
             return {"", {}};
         }
@@ -391,6 +395,7 @@ val calculate(const val &fieldTexts, const val &estimatedFrom, const val &analys
         if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
             return failure(*problem, problem->input == CalculationInput::Correlations
                                              || problem->input == CalculationInput::Observations
+                                             || problem->input == CalculationInput::Starts
                                          ? analysis.field(problem->input)
                                          : fields.field(problem->input),
                            problem->mistake.shown());

@@ -745,6 +745,15 @@ void CorrelationMatrixWnd::showProblem(const CalculationProblem &problem)
         m_factors->setFocus();
         m_factors->selectAll();
         break;
+    case CalculationInput::Starts:
+        m_starts->setFocus();
+        m_starts->selectAll();
+        break;
+    case CalculationInput::Redrawings:
+        m_results->setCurrentWidget(m_auditTab);
+        m_redrawings->setFocus();
+        m_redrawings->selectAll();
+        break;
     default:
         break;
     }

@@ -41,8 +41,12 @@ struct AuditConvention {
 // What "paf stopped" means, in one sentence.
 std::string principalAxesStopText();
 
-// The random starts of each search of an audit, unless the user asks for others: 20 searches
-// (4 extractions by 5 criteria) at 100 starts each would take some 20 times one analysis.
+// The searches of an audit: 4 extractions by 5 criteria (oblimin with and without Kaiser's
+// normalisation, geomin's two epsilons, and varimax, from which every promax follows).
+inline constexpr int kAuditExtractions = 4;
+inline constexpr int kAuditSearches = kAuditExtractions * 5;
+// The random starts of each search of an audit, unless the user asks for others: 20 searches at
+// 100 starts each would take some 20 times one analysis.
 inline constexpr int kAuditStarts = 25;
 
 // Every convention an audit tries, each search with `search`'s starts and seed: minres, ml,

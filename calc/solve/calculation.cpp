@@ -267,6 +267,8 @@ std::variant<CalculationProblem, AnalysisResult> AnalyseCorrelations(const Calcu
     if (auto *problem = std::get_if<CalculationProblem>(&read))
         return std::move(*problem);
     ReadCorrelations &given = std::get<ReadCorrelations>(read);
+    if (const auto tooLong = refuseLongRun({given.matrix.variables(), given.factors, correlations.rotation.starts}))
+        return CalculationProblem{CalculationInput::Starts, tooLong->mistake};
     AnalysisSettings settings{given.factors, correlations.extraction, correlations.principalAxesStop,
                               correlations.rotation, given.observations};
     auto analysed = Analyse(std::move(given.matrix), settings);
@@ -320,6 +322,9 @@ std::variant<CalculationProblem, AuditResult> AuditCorrelations(const Calculatio
     const std::int64_t k = given.factors;
     if (k >= v)
         return CalculationProblem{CalculationInput::FactorCount, factorsBeyondVariables(k, v)};
+    if (const auto tooLong = refuseLongRun({v, k, correlations.rotation.starts, audit.perturbations, true}))
+        return CalculationProblem{tooLong->redrawings ? CalculationInput::Redrawings : CalculationInput::Starts,
+                                  tooLong->mistake};
     if (audit.pattern.empty())
         return CalculationProblem{CalculationInput::Pattern,
                                   {Mistake::Kind::NoPatternData, "The published pattern's text is empty.",

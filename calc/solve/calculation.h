@@ -4,6 +4,7 @@
 #include "calc/analysis/factor_count.h"
 #include "calc/solve/factor_correlations.h"
 #include "calc/solve/influence.h"
+#include "calc/solve/run_length.h"
 #include "calc/solve/schmid_leiman.h"
 #include "calc/solve/sensitivity.h"
 #include "calc/solve/solution_tables.h"
@@ -32,6 +33,8 @@ enum class CalculationInput {
     FactorCorrelations, // in place of the loadings: Phi, from which they are estimated
     Correlations,       // in place of both matrices: the variables' correlations, to analyse
     Observations,       // the number of observations behind the correlations
+    Starts,             // the random starts of the rotations
+    Redrawings,         // an audit's redrawings of the correlation matrix
 };
 
 // The loadings, as the user gave them: a text, an estimate the user took over from the factor

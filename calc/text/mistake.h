@@ -29,6 +29,7 @@ struct Mistake {
         ObservationsOutOfRange, // fewer observations than variables, or more than can be held
         AnalysisFailed,        // the analysis of a correlation matrix found no rotation that is a minimum
         FactorsBeyondVariables, // as many factors as the correlation matrix has variables, or more
+        RunTooLong,            // so many starts or redrawings for the matrix's size that the run would take too long
     };
     Kind kind;
     std::string message;

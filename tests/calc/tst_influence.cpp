@@ -30,6 +30,7 @@ QString kindName(Mistake::Kind kind)
     case Mistake::Kind::ObservationsOutOfRange: return "ObservationsOutOfRange";
     case Mistake::Kind::AnalysisFailed: return "AnalysisFailed";
     case Mistake::Kind::FactorsBeyondVariables: return "FactorsBeyondVariables";
+    case Mistake::Kind::RunTooLong: return "RunTooLong";
     }
     return {};
 }

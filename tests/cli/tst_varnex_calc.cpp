@@ -91,6 +91,16 @@ void TestVarnexCalc::initTestCase()
         write(name, file.readAll());
     }
     write("empty.txt", "");
+    // 99 uncorrelated variables, the largest matrix, and a pattern of them.
+    QByteArray identity, pattern99;
+    for (int i = 0; i < 99; ++i) {
+        for (int j = 0; j < 99; ++j)
+            identity += (j ? " " : "") + QByteArray(i == j ? "1" : "0");
+        identity += '\n';
+        pattern99 += QByteArray("0 0 0 0 0 0 0 0 0 0\n").replace(2 * (i % 10), 1, ".5");
+    }
+    write("identity99.txt", identity);
+    write("pattern99.txt", pattern99);
 }
 
 std::tuple<int, QByteArray, QByteArray> TestVarnexCalc::run(const QStringList &arguments, const QByteArray &input)
@@ -391,6 +401,21 @@ void TestVarnexCalc::analysesACorrelationMatrix_data()
         << (thurstone + QStringList{"--seed", "18446744073709551616"}) << 64 << QByteArray()
         << QByteArray("varnex-calc: option '--seed' takes a whole number from 0 to 18446744073709551615, not "
                       "'18446744073709551616'");
+    // The largest matrix with the most factors: refused where the run would take far too long.
+    const QStringList largest{"--correlations", "identity99.txt", "--factors", "10"};
+    QTest::newRow("starts that would take too long")
+        << (largest + QStringList{"--starts", "100000"}) << 1 << QByteArray()
+        << QByteArray("varnex-calc: 100000 random starts of each rotation for 99 variables and 10 factors would take "
+                      "some 17 minutes, longer than a run may (5 minutes): give at most 30243.\n");
+    QTest::newRow("redrawings that would take too long")
+        << (largest + QStringList{"--audit", "pattern99.txt", "--perturb", "100000"}) << 1 << QByteArray()
+        << QByteArray("varnex-calc: 100000 redrawings of the matrix for 99 variables and 10 factors would take some "
+                      "19 hours, longer than a run may (5 minutes): give at most 423.\n");
+    QTest::newRow("an audit's starts that would take too long")
+        << (largest + QStringList{"--audit", "pattern99.txt", "--starts", "100000", "--perturb", "0"}) << 1
+        << QByteArray()
+        << QByteArray("varnex-calc: 100000 random starts of each rotation for 99 variables and 10 factors would take "
+                      "some 6 hours, longer than a run may (5 minutes): give at most 1502.\n");
     QTest::newRow("correlated factors that no second-order factor fits")
         << QStringList{"--correlations", "harman74.txt", "--factors", "3", "--gamma", "-100", "--starts", "5"} << 1
         << QByteArray() << QByteArray("varnex-calc: The three factors' correlations have no one second-order factor");
