@@ -241,6 +241,8 @@ void TestMatrix::readsCopiedTables_data()
         << Values{0, .065, .838, .031} << QStringList{"Word Fluency", "Sent Completion"};
     QTest::newRow("Inf first in a row of a labelled table is a label")
         << 2 << 2 << QByteArray("V1 .5 .3\nInf .4 .2\n") << twoByTwo << QStringList{"V1", "Inf"};
+    QTest::newRow("a summary's name ending in two colons under the table")
+        << 2 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSS loadings:: 1.80 1.60\n") << twoByTwo << v1v2;
 }
 
 void TestMatrix::readsCopiedTables()
