@@ -730,6 +730,8 @@ void TestMatrix::setsAsideWhatIsNoLoading_data()
                        "columns, as many as the factors."};
     QTest::newRow("a trailing tab on a space-separated row") << 2 << 2 << QByteArray("V1 .5 .3\t\nV2 .4 .2\n") << values
                                                             << labels << QStringList{};
+    QTest::newRow("a tab and blanks after a space-separated row's numbers")
+        << 2 << 2 << QByteArray("V1 .5 .3\t  \nV2 .4 .2\n") << values << labels << QStringList{};
     QTest::newRow("one factor counted by a word and a number, statistics after it, copied with single blanks")
         << 2 << 1 << QByteArray("Factor 1 h2 u2 com\nV1 .5 .25 .75 1\nV2 .4 .16 .84 1\n") << Values{.5, .4} << labels
         << QStringList{"The columns h2, u2 and com (line 1) were set aside: they hold no loadings."};
