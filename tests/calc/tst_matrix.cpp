@@ -243,6 +243,8 @@ void TestMatrix::readsCopiedTables_data()
         << 2 << 2 << QByteArray("V1 .5 .3\nInf .4 .2\n") << twoByTwo << QStringList{"V1", "Inf"};
     QTest::newRow("a summary's name ending in two colons under the table")
         << 2 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSS loadings:: 1.80 1.60\n") << twoByTwo << v1v2;
+    QTest::newRow("a sign set apart first on a line, no R prompt above it")
+        << 2 << 2 << QByteArray("+ .5 .3\n- .4 .2\n") << Values{.5, .3, -.4, .2} << QStringList{"", ""};
 }
 
 void TestMatrix::readsCopiedTables()
