@@ -666,6 +666,9 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
                                                    << "RowColumnMismatch: Expected 3 rows of 2 numbers; the text has 2. "
                                                       "Line 3 (\"Sum 1.80 1.60\") was skipped as a summary line under "
                                                       "the table.";
+    QTest::newRow("a signed missing mark") << 2 << 2 << QByteArray("V1 .5 -NA\nV2 .4 .2\n")
+                                           << "BadEntryNumber: Entry 2 of line 1 (\"-NA\") after the label \"V1\" is "
+                                              "not a number: the program did not show this value; enter it.";
 }
 
 void TestMatrix::refusesWhatAPrintoutHides()
