@@ -245,6 +245,8 @@ void TestMatrix::readsCopiedTables_data()
         << 2 << 2 << QByteArray("V1 .5 .3\nV2 .4 .2\nSS loadings:: 1.80 1.60\n") << twoByTwo << v1v2;
     QTest::newRow("a sign set apart first on a line, no R prompt above it")
         << 2 << 2 << QByteArray("+ .5 .3\n- .4 .2\n") << Values{.5, .3, -.4, .2} << QStringList{"", ""};
+    QTest::newRow("the factors' numbers one blank in under a title, the rows numbered 1, 2")
+        << 2 << 2 << QByteArray("Loadings\n 1 2\n1 .5 .3\n2 .4 .2\n") << twoByTwo << QStringList{"1", "2"};
 }
 
 void TestMatrix::readsCopiedTables()
