@@ -671,6 +671,9 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("a signed missing mark") << 2 << 2 << QByteArray("V1 .5 -NA\nV2 .4 .2\n")
                                            << "BadEntryNumber: Entry 2 of line 1 (\"-NA\") after the label \"V1\" is "
                                               "not a number: the program did not show this value; enter it.";
+    QTest::newRow("the factors' numbers under a Component title, the first row's last loading hidden")
+        << 2 << 2 << QByteArray("Component\n   1     2\n .50\n .40   .20\n")
+        << "RowColumnMismatch: Line 3, column 2 is empty" + cutoff;
 }
 
 void TestMatrix::refusesWhatAPrintoutHides()
