@@ -674,6 +674,13 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
     QTest::newRow("the factors' numbers under a Component title, the first row's last loading hidden")
         << 2 << 2 << QByteArray("Component\n   1     2\n .50\n .40   .20\n")
         << "RowColumnMismatch: Line 3, column 2 is empty" + cutoff;
+    const QString pedigreesHidden = "RowColumnMismatch: Line 3 (\"Pedigrees\") holds a label but no number: the printout "
+                                    "hides the row's values (loadings below a cutoff); print them all, e.g. with cutoff = "
+                                    "0. If the line is a heading, delete it.";
+    QTest::newRow("a markdown row of a label and empty cells under rows without labels")
+        << 2 << 2 << QByteArray("| .50| .30|\n| .40| .20|\n|Pedigrees| | |\n") << pedigreesHidden;
+    QTest::newRow("a CSV record of a label and empty fields under rows without labels")
+        << 2 << 2 << QByteArray("0.5,0.3\n0.4,0.2\nPedigrees,,\n") << pedigreesHidden;
 }
 
 void TestMatrix::refusesWhatAPrintoutHides()
