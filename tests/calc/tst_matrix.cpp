@@ -681,6 +681,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("| .50| .30|\n| .40| .20|\n|Pedigrees| | |\n") << pedigreesHidden;
     QTest::newRow("a CSV record of a label and empty fields under rows without labels")
         << 2 << 2 << QByteArray("0.5,0.3\n0.4,0.2\nPedigrees,,\n") << pedigreesHidden;
+    QTest::newRow("a tab row of empty cells right under the last row")
+        << 2 << 2 << QByteArray(".5\t.3\n.4\t.2\n\t\n")
+        << "RowColumnMismatch: Line 3 is a row of empty cells: output programs hide small loadings so; enter them (0 "
+           "if zero).";
+    QTest::newRow("a row of empty cells right under a block that would be the table alone")
+        << 2 << 2 << QByteArray("\tV1\tV2\nUniqueness\t.50\t.60\n\n\tMR1\tMR2\nV1\t.5\t.3\nV2\t.4\t.2\n\t\t\n")
+        << "RowColumnMismatch: Line 7 is a row of empty cells: output programs hide small loadings so; enter them (0 "
+           "if zero).";
 }
 
 void TestMatrix::refusesWhatAPrintoutHides()
