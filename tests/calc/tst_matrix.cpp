@@ -689,6 +689,14 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("\tV1\tV2\nUniqueness\t.50\t.60\n\n\tMR1\tMR2\nV1\t.5\t.3\nV2\t.4\t.2\n\t\t\n")
         << "RowColumnMismatch: Line 7 is a row of empty cells: output programs hide small loadings so; enter them (0 "
            "if zero).";
+    QTest::newRow("a tab row of a label and empty cells after a blank line under the rows")
+        << 2 << 2 << QByteArray("Sentences\t.5\t.3\nVocabulary\t.4\t.2\n\nPedigrees\t\t\n")
+        << "RowColumnMismatch: Line 4 (\"Pedigrees\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a markdown row of a label and empty cells after a blank line under the rows")
+        << 2 << 2 << QByteArray("| |MR1|MR2|\n|Sentences|.5|.3|\n|Vocabulary|.4|.2|\n\n|Pedigrees| | |\n")
+        << "RowColumnMismatch: Line 5 (\"Pedigrees\") holds a label but no number: the printout hides the row's values "
+           "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
 }
 
 void TestMatrix::refusesWhatAPrintoutHides()
