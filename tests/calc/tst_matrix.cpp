@@ -697,6 +697,10 @@ void TestMatrix::refusesWhatAPrintoutHides_data()
         << 2 << 2 << QByteArray("| |MR1|MR2|\n|Sentences|.5|.3|\n|Vocabulary|.4|.2|\n\n|Pedigrees| | |\n")
         << "RowColumnMismatch: Line 5 (\"Pedigrees\") holds a label but no number: the printout hides the row's values "
            "(loadings below a cutoff); print them all, e.g. with cutoff = 0. If the line is a heading, delete it.";
+    QTest::newRow("a tab row of empty cells right under the header")
+        << 2 << 2 << QByteArray("\tMR1\tMR2\n\t\t\nV1\t.5\t.3\nV2\t.4\t.2\n")
+        << "RowColumnMismatch: Line 2 is a row of empty cells: output programs hide small loadings so; enter them (0 "
+           "if zero).";
 }
 
 void TestMatrix::refusesWhatAPrintoutHides()
