@@ -273,8 +273,8 @@ val failureOfNoField(const std::string &message)
     return result;
 }
 
-// Runs a computation of the page; one too large for the memory a browser gives the page (parallel
-// analysis simulates every observation) is said, never let through to end the module.
+// Runs a computation of the page; one too large for the memory a browser gives the page is said,
+// never let through to end the module.
 template <typename Compute>
 val guarded(Compute compute)
 {

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -534,6 +535,8 @@ void CorrelationMatrixWnd::runInBackground(const QString &doing, std::function<s
     QThread *thread = makeBackgroundWork([work = std::move(work), show, failure] {
         try {
             *show = work();
+        } catch (const std::bad_alloc &) {
+            *failure = "This computer has too little memory for this calculation.";
         } catch (const std::exception &error) {
             *failure = QString::fromUtf8(error.what());
         } catch (...) {
