@@ -1,6 +1,7 @@
 #include "calc/analysis/extraction.h"
 
 #include "calc/analysis/linear_algebra.h"
+#include "calc/analysis/newton_step.h"
 #include "calc/analysis/random_numbers.h"
 #include "calc/text/number_format.h"
 
@@ -112,6 +113,7 @@ struct Minimum {
     VectorXd gradientInPsi;
     int iterations = 0;
     bool converged = false;
+    bool noStep = false; // ended where the Hessian could not be made positive definite
 };
 
 // Newton's method with a line search, from x, on the parameters not held at `lower` (those whose
@@ -137,7 +139,7 @@ Minimum newton(VectorXd x, const std::function<Objective(const VectorXd &, bool)
         }
         if (iteration == kNewtonIterations || !std::isfinite(here.value))
             return minimum;
-        // The Hessian of the free parameters; where it is not positive definite, damped until it is.
+        // The Hessian of the free parameters, damped where it is not positive definite.
         MatrixXd hessian = here.hessian;
         for (Index i = 0; i < n; ++i)
             if (free(i) == 0) {
@@ -145,19 +147,12 @@ Minimum newton(VectorXd x, const std::function<Objective(const VectorXd &, bool)
                 hessian.col(i).setZero();
                 hessian(i, i) = 1;
             }
-        hessian = (hessian + hessian.transpose()) / 2;
-        double damping = 0;
-        VectorXd step;
-        for (;;) {
-            MatrixXd damped = hessian;
-            damped.diagonal().array() += damping;
-            const Eigen::LLT<MatrixXd> factor(damped);
-            if (factor.info() == Eigen::Success) {
-                step = -factor.solve(gradient);
-                break;
-            }
-            damping = damping == 0 ? 1e-8 * std::max(1.0, hessian.diagonal().cwiseAbs().maxCoeff()) : damping * 10;
+        const NewtonStep newtonStep = dampedNewtonStep(gradient, hessian);
+        if (!newtonStep.found) {
+            minimum.noStep = true;
+            return minimum;
         }
+        const VectorXd &step = newtonStep.step;
         // Backtracking; where the objective's change is below its rounding, a full step that lowers
         // the gradient is taken, since only the gradient can still tell the way.
         double length = 1;
@@ -361,8 +356,9 @@ Extraction Extract(const CorrelationMatrix &correlations, std::int64_t factors, 
         extraction.iterations = minimum.iterations;
         extraction.converged = minimum.converged;
         extraction.notes.push_back(how + (extraction.converged ? " converged" : " did not converge") + " after "
-                                   + std::to_string(extraction.iterations) + " iterations: the gradient's norm is "
-                                   + formatMatrixValue(extraction.gradientNorm) + ".");
+                                   + std::to_string(extraction.iterations) + " iterations"
+                                   + (minimum.noStep ? ", where its Hessian could not be made positive definite" : "")
+                                   + ": the gradient's norm is " + formatMatrixValue(extraction.gradientNorm) + ".");
     }
     for (const std::int64_t i : extraction.heywood)
         extraction.notes.push_back(
