@@ -1,5 +1,6 @@
 #include "calc/analysis/rotation.h"
 
+#include "calc/analysis/newton_step.h"
 #include "calc/analysis/random_numbers.h"
 #include "calc/analysis/rotation_criteria.h"
 #include "calc/text/number_format.h"
@@ -174,9 +175,16 @@ private:
     std::vector<MatrixXd> m_bases;
 };
 
+// Where Newton's method ended; `noStep` where it ended because its Hessian could not be made
+// positive definite.
+struct NewtonEnd {
+    Point point;
+    bool noStep = false;
+};
+
 // Newton's method in the chart around each new point, the Hessian from central differences of the
 // exact gradient; damped where it is not positive definite, so that every step descends.
-Point newton(const Problem &problem, Point point)
+NewtonEnd newton(const Problem &problem, Point point)
 {
     for (int iteration = 0; iteration < kNewtonIterations && point.projected.norm() >= kConvergence; ++iteration) {
         const Chart chart(problem, point.t);
@@ -190,21 +198,10 @@ Point newton(const Problem &problem, Point point)
             shift(p) = h;
             hessian.col(p) = (chart.gradient(shift) - chart.gradient(-shift)) / (2 * h);
         }
-        hessian = (hessian + hessian.transpose()) / 2;
-        double damping = 0;
-        VectorXd step;
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            MatrixXd damped = hessian;
-            damped.diagonal().array() += damping;
-            const Eigen::LLT<MatrixXd> factor(damped);
-            if (factor.info() == Eigen::Success) {
-                step = -factor.solve(gradient);
-                break;
-            }
-            damping = damping == 0 ? 1e-8 * std::max(1.0, hessian.diagonal().cwiseAbs().maxCoeff()) : damping * 10;
-        }
-        if (step.size() == 0)
-            break;
+        const NewtonStep newtonStep = dampedNewtonStep(gradient, hessian);
+        if (!newtonStep.found)
+            return {std::move(point), true};
+        const VectorXd &step = newtonStep.step;
         double length = 1;
         Point next;
         bool moved = false;
@@ -224,7 +221,7 @@ Point newton(const Problem &problem, Point point)
             break;
         point = std::move(next);
     }
-    return point;
+    return {std::move(point), false};
 }
 
 MatrixXd randomRotation(PortableRandom &random, Index k)
@@ -303,15 +300,17 @@ Rotation search(const MatrixXd &loadings, const RotationSettings &settings, Rota
     double bestGradient = 0;
     for (int start = 0; start <= std::max(settings.starts, 0); ++start) {
         const MatrixXd t0 = start == 0 ? MatrixXd(MatrixXd::Identity(k, k)) : randomRotation(random, k);
-        Point point = project(problem, evaluate(problem, t0), kHandOver, kProjectionIterations);
-        point = newton(problem, point);
-        if (point.projected.norm() >= kConvergence) {
+        NewtonEnd end = newton(problem, project(problem, evaluate(problem, t0), kHandOver, kProjectionIterations));
+        if (end.point.projected.norm() >= kConvergence) {
             // Newton's method found no way on from here: more descent, then once more.
-            point = newton(problem, project(problem, point, kHandOver / 100, kProjectionIterations));
+            end = newton(problem, project(problem, end.point, kHandOver / 100, kProjectionIterations));
         }
+        const Point &point = end.point;
         ++rotation.starts;
-        if (!(point.projected.norm() < kConvergence))
+        if (!(point.projected.norm() < kConvergence)) {
+            rotation.withoutStep += end.noStep ? 1 : 0;
             continue;
+        }
         ++rotation.converged;
         MatrixXd pattern = weights.asDiagonal() * patternOf(problem, point.t);
         MatrixXd phi = problem.oblique ? MatrixXd(point.t.transpose() * point.t) : MatrixXd::Identity(k, k);
@@ -346,6 +345,9 @@ Rotation search(const MatrixXd &loadings, const RotationSettings &settings, Rota
             + " random, seed " + std::to_string(settings.seed) + ")";
     std::string said = rotationName(method) + " (" + rotationSettingsText(searched) + "): " + starts + ", "
         + std::to_string(rotation.converged) + " converged (projected gradient below 1e-12), ";
+    if (rotation.withoutStep > 0)
+        said += std::to_string(rotation.withoutStep) + " stopped where Newton's method could not make its Hessian "
+            + "positive definite, ";
     if (rotation.minima.empty()) {
         rotation.notes.push_back(said + "none: the rotation found no minimum.");
         return rotation;

@@ -50,6 +50,8 @@ struct Rotation {
     double gradientNorm = 0; // the projected gradient's norm at the best minimum
     int starts = 0;          // every start tried, the identity included
     int converged = 0;       // starts that ended at a minimum (projected gradient below 1e-12)
+    int withoutStep = 0;     // starts that did not, ended where Newton's method's Hessian could
+                             // not be made positive definite
     std::vector<RotationMinimum> minima; // distinct, best first
     std::vector<std::string> notes;      // how the search ended, one sentence each
 
