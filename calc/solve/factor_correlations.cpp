@@ -92,7 +92,10 @@ struct Objective {
 
 // Newton's method with the Hessian from differences of the gradient, each step halved until the
 // function decreases, a gradient step where the Hessian gives no descent: until the gradient's
-// largest entry is below kConvergence times the largest loading.
+// largest entry is below kConvergence times the largest loading. Not the analysis's damped step
+// (calc/analysis/newton_step.h): this step is undamped, solved by full-pivot LU and taken wherever
+// it descends, from a Hessian that is not positive definite too; the damped step would move the
+// estimates, most in their last digits, some further.
 Vector minimize(const Objective &objective, Vector x)
 {
     const std::size_t n = x.size();
