@@ -129,13 +129,21 @@ Vector minimize(const Objective &objective, Vector x)
         if (!newton)
             step = negative; // not a descent: down the gradient
         // Near the optimum the function's change lies below its rounding, so that no line search
-        // can see it: the full Newton step converges quadratically there.
+        // can see it: the full Newton step converges quadratically there, where the function is
+        // defined (the likelihood is not past a loading of 1).
         if (newton && largestMagnitude(g) < 1e-6) {
+            Vector next = x;
             for (std::size_t j = 0; j < n; ++j)
-                x[j] += (*step)[j];
-            continue;
+                next[j] += (*step)[j];
+            if (objective.value(next)) {
+                x = std::move(next);
+                continue;
+            }
         }
-        const double before = *objective.value(x);
+        const auto here = objective.value(x);
+        if (!here)
+            break;
+        const double before = *here;
         double length = 1;
         bool moved = false;
         for (int halving = 0; halving < 60; ++halving, length /= 2) {
