@@ -118,6 +118,7 @@ correlation-fixtures:
 	$(call install_missing,$(FIXTURE_PACKAGES))
 	Rscript tests/fixtures/correlations/make_correlations.R
 	/usr/bin/python3 tests/fixtures/correlations/expected.py
+	/usr/bin/python3 tests/fixtures/correlations/heywood.py
 	Rscript tests/fixtures/correlations/r_reference.R
 	/usr/bin/python3 tests/fixtures/correlations/expected.py --compare-r
 	Rscript tests/fixtures/correlations/audit/make_audit.R

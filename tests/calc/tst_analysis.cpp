@@ -157,6 +157,8 @@ private slots:
     void liesWithinRsTolerance_data();
     void liesWithinRsTolerance();
     void saysWhenTheObjectiveHasSeveralMinima();
+    void holdsAHeywoodCaseAtTheBound_data();
+    void holdsAHeywoodCaseAtTheBound();
     void refusesWhatNoDataCanGive_data();
     void refusesWhatNoDataCanGive();
     void namesWhereTheTextDepartsFromAMatrix_data();
@@ -273,6 +275,50 @@ void TestAnalysis::saysWhenTheObjectiveHasSeveralMinima()
     QVERIFY(said(reise));
     QVERIFY(said(harman));
     QVERIFY(!said(analyse("thurstone", 3, "minres", "oblimin")));
+}
+
+void TestAnalysis::holdsAHeywoodCaseAtTheBound_data()
+{
+    QTest::addColumn<QString>("name");     // DATASET.K, with DATASET.K.ml.heywood.expected by heywood.py
+    QTest::addColumn<QString>("variable"); // the one the likelihood would explain wholly
+    QTest::newRow("thurstone33.3") << "thurstone33.3" << "Paragraph_Reading";
+    QTest::newRow("bechtoldt1.6") << "bechtoldt1.6" << "Word_Number";
+}
+
+// Where the likelihood falls on as a uniqueness goes to 0, the search ends at the bound with the
+// uniqueness held there, converged in the others, at the bounded optimum of an independent search.
+void TestAnalysis::holdsAHeywoodCaseAtTheBound()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, variable);
+    const CorrelationMatrix correlations = readCorrelations(name.section('.', 0, 0));
+    const Extraction extraction = Extract(correlations, name.section('.', 1).toInt(), ExtractionMethod::MaximumLikelihood);
+    const Expected expected = readExpected(name + ".ml.heywood.expected");
+
+    QCOMPARE(extraction.converged, expected.values.at("converged")[0] == 1);
+    QVERIFY(extraction.gradientNorm < 1e-10);
+    std::vector<std::int64_t> heywood;
+    for (const double i : expected.values.at("heywood"))
+        heywood.push_back(std::int64_t(i));
+    QCOMPARE(extraction.heywood, heywood);
+    QCOMPARE(correlations.variableName(heywood.front()), variable.toStdString());
+    for (const std::int64_t i : heywood)
+        QCOMPARE(extraction.uniquenesses(Eigen::Index(i)), kSmallestUniqueness);
+    const std::vector<double> &uniquenesses = expected.values.at("uniquenesses");
+    QCOMPARE(std::size_t(extraction.uniquenesses.size()), uniquenesses.size());
+    for (std::size_t i = 0; i < uniquenesses.size(); ++i)
+        QVERIFY2(std::abs(extraction.uniquenesses(Eigen::Index(i)) - uniquenesses[i]) < 1e-8,
+                 qPrintable(QString("uniqueness %1: %2, not %3")
+                                .arg(i + 1)
+                                .arg(extraction.uniquenesses(Eigen::Index(i)), 0, 'g', 17)
+                                .arg(uniquenesses[i], 0, 'g', 17)));
+    // F at the bound is computed from Psi^-1/2 R Psi^-1/2, of the order of 1e6: its rounding is near 1e-12.
+    QVERIFY2(std::abs(extraction.criterion - expected.values.at("extraction_criterion")[0]) < 1e-10,
+             qPrintable(QString::number(extraction.criterion, 'g', 17)));
+    const std::string note = "The uniqueness of " + variable.toStdString() + " is held at ";
+    QVERIFY(std::any_of(extraction.notes.begin(), extraction.notes.end(), [&](const std::string &said) {
+        return said.starts_with(note) && said.find("(a Heywood case)") != std::string::npos;
+    }));
 }
 
 void TestAnalysis::refusesWhatNoDataCanGive_data()
