@@ -1,5 +1,6 @@
 #include "calc/analysis/analysis.h"
 #include "calc/analysis/factor_count.h"
+#include "calc/analysis/rotation_criteria.h"
 #include "calc/text/matrix_errors.h"
 #include "fixtures/fixture_files.h"
 
@@ -146,6 +147,47 @@ FactorAnalysis analyse(const QString &dataset, int factors, const QString &extra
     return std::get<FactorAnalysis>(std::move(analysed));
 }
 
+// A rotation criterion as published (Bernaards & Jennrich, 2005), sum by sum: oblimin's gamma or
+// geomin's epsilon as `parameter`.
+double definedCriterion(RotationCriterion kind, double parameter, const MatrixXd &l)
+{
+    const Eigen::Index v = l.rows(), k = l.cols();
+    double q = 0;
+    if (kind == RotationCriterion::Oblimin) {
+        // 1/4 sum over j != m of [sum_i L_ij^2 L_im^2 - (gamma/v) (sum_i L_ij^2)(sum_i L_im^2)]
+        for (Eigen::Index j = 0; j < k; ++j)
+            for (Eigen::Index m = 0; m < k; ++m) {
+                if (m == j)
+                    continue;
+                double products = 0, first = 0, second = 0;
+                for (Eigen::Index i = 0; i < v; ++i) {
+                    products += l(i, j) * l(i, j) * l(i, m) * l(i, m);
+                    first += l(i, j) * l(i, j);
+                    second += l(i, m) * l(i, m);
+                }
+                q += (products - parameter / double(v) * first * second) / 4;
+            }
+    } else if (kind == RotationCriterion::Geomin) {
+        // sum_i (prod_j (L_ij^2 + epsilon))^(1/k)
+        for (Eigen::Index i = 0; i < v; ++i) {
+            double product = 1;
+            for (Eigen::Index j = 0; j < k; ++j)
+                product *= l(i, j) * l(i, j) + parameter;
+            q += std::pow(product, 1.0 / double(k));
+        }
+    } else {
+        // -1/4 sum_j sum_i (L_ij^2 - mean_i L_ij^2)^2
+        for (Eigen::Index j = 0; j < k; ++j) {
+            double mean = 0;
+            for (Eigen::Index i = 0; i < v; ++i)
+                mean += l(i, j) * l(i, j) / double(v);
+            for (Eigen::Index i = 0; i < v; ++i)
+                q -= (l(i, j) * l(i, j) - mean) * (l(i, j) * l(i, j) - mean) / 4;
+        }
+    }
+    return q;
+}
+
 } // namespace
 
 class TestAnalysis : public QObject {
@@ -159,6 +201,12 @@ private slots:
     void saysWhenTheObjectiveHasSeveralMinima();
     void holdsAHeywoodCaseAtTheBound_data();
     void holdsAHeywoodCaseAtTheBound();
+    void criteriaFollowTheirDefinitions_data();
+    void criteriaFollowTheirDefinitions();
+    void rotationEndsAtAMinimumOfTheDefinition_data();
+    void rotationEndsAtAMinimumOfTheDefinition();
+    void promaxFitsItsTarget_data();
+    void promaxFitsItsTarget();
     void refusesWhatNoDataCanGive_data();
     void refusesWhatNoDataCanGive();
     void namesWhereTheTextDepartsFromAMatrix_data();
@@ -292,7 +340,8 @@ void TestAnalysis::holdsAHeywoodCaseAtTheBound()
     QFETCH(QString, name);
     QFETCH(QString, variable);
     const CorrelationMatrix correlations = readCorrelations(name.section('.', 0, 0));
-    const Extraction extraction = Extract(correlations, name.section('.', 1).toInt(), ExtractionMethod::MaximumLikelihood);
+    const Extraction extraction =
+        Extract(correlations, name.section('.', 1).toInt(), ExtractionMethod::MaximumLikelihood);
     const Expected expected = readExpected(name + ".ml.heywood.expected");
 
     QCOMPARE(extraction.converged, expected.values.at("converged")[0] == 1);
@@ -319,6 +368,147 @@ void TestAnalysis::holdsAHeywoodCaseAtTheBound()
     QVERIFY(std::any_of(extraction.notes.begin(), extraction.notes.end(), [&](const std::string &said) {
         return said.starts_with(note) && said.find("(a Heywood case)") != std::string::npos;
     }));
+}
+
+void TestAnalysis::criteriaFollowTheirDefinitions_data()
+{
+    QTest::addColumn<int>("criterion"); // RotationCriterion
+    QTest::addColumn<double>("parameter");
+    QTest::newRow("quartimin, gamma 0") << int(RotationCriterion::Oblimin) << 0.0;
+    QTest::newRow("biquartimin, gamma 0.5") << int(RotationCriterion::Oblimin) << 0.5;
+    QTest::newRow("covarimin, gamma 1") << int(RotationCriterion::Oblimin) << 1.0;
+    QTest::newRow("oblimin, gamma -0.5") << int(RotationCriterion::Oblimin) << -0.5;
+    QTest::newRow("geomin, epsilon 0.01") << int(RotationCriterion::Geomin) << 0.01;
+    QTest::newRow("geomin, epsilon 0.001") << int(RotationCriterion::Geomin) << 0.001;
+    QTest::newRow("geomin, epsilon 0.5") << int(RotationCriterion::Geomin) << 0.5;
+    QTest::newRow("varimax") << int(RotationCriterion::Varimax) << 0.0;
+}
+
+// Each criterion as published, sum by sum (Bernaards & Jennrich, 2005), on a pattern of mixed
+// signs with unequal columns; the gradient against central differences of that definition.
+void TestAnalysis::criteriaFollowTheirDefinitions()
+{
+    QFETCH(int, criterion);
+    QFETCH(double, parameter);
+    const auto kind = RotationCriterion(criterion);
+    MatrixXd pattern(7, 3);
+    pattern << 0.8, 0.3, -0.2, 0.7, -0.1, 0.4, 0.1, 0.9, 0.2, -0.3, 0.5, 0.6, 0.4, 0.4, 0.45, 0.05, -0.6, 0.7, 0.55,
+        0.15, -0.35;
+    const auto defined = [&](const MatrixXd &l) { return definedCriterion(kind, parameter, l); };
+    const CriterionValue value = evaluateCriterion(kind, parameter, pattern);
+    QVERIFY2(std::abs(value.value - defined(pattern)) < 1e-14,
+             qPrintable(QString("%1, defined %2").arg(value.value, 0, 'g', 17).arg(defined(pattern), 0, 'g', 17)));
+    QCOMPARE(value.gradient.rows(), pattern.rows());
+    QCOMPARE(value.gradient.cols(), pattern.cols());
+    constexpr double h = 1e-6;
+    for (Eigen::Index i = 0; i < pattern.rows(); ++i)
+        for (Eigen::Index j = 0; j < pattern.cols(); ++j) {
+            MatrixXd up = pattern, down = pattern;
+            up(i, j) += h;
+            down(i, j) -= h;
+            const double difference = (defined(up) - defined(down)) / (2 * h);
+            QVERIFY2(std::abs(value.gradient(i, j) - difference) < 1e-8,
+                     qPrintable(QString("L(%1, %2): %3, differences %4")
+                                    .arg(i)
+                                    .arg(j)
+                                    .arg(value.gradient(i, j), 0, 'g', 17)
+                                    .arg(difference, 0, 'g', 17)));
+        }
+}
+
+void TestAnalysis::rotationEndsAtAMinimumOfTheDefinition_data()
+{
+    QTest::addColumn<QString>("rotation"); // as a fixture's name gives it
+    QTest::addColumn<double>("parameter"); // gamma or epsilon
+    QTest::newRow("biquartimin, gamma 0.5") << "oblimin-nokaiser" << 0.5;
+    QTest::newRow("oblimin, gamma -0.5, Kaiser") << "oblimin" << -0.5;
+    QTest::newRow("geomin, epsilon 0.5") << "geomin-0.5" << 0.5;
+}
+
+// Settings that no fixture has: the rotation ends where the criterion as published, of the
+// pattern's rows normalised where Kaiser's normalisation is on, rises along every direction that
+// moves one factor's axis.
+void TestAnalysis::rotationEndsAtAMinimumOfTheDefinition()
+{
+    QFETCH(QString, rotation);
+    QFETCH(double, parameter);
+    RotationSettings settings = rotationOf(rotation);
+    if (settings.method == RotationMethod::Oblimin)
+        settings.gamma = parameter;
+    const MatrixXd a = Extract(readCorrelations("thurstone"), 3, ExtractionMethod::MinimumResidual).loadings;
+    const Rotation rotated = Rotate(a, settings);
+    const RotationCriterion kind =
+        settings.method == RotationMethod::Geomin ? RotationCriterion::Geomin : RotationCriterion::Oblimin;
+    const VectorXd weights = settings.kaiser ? VectorXd(a.rowwise().norm()) : VectorXd::Ones(a.rows());
+    // L = A T'^-1 with Phi = T'T: T' = (L'L)^-1 L'A.
+    const MatrixXd &l = rotated.pattern;
+    const MatrixXd t = (l.transpose() * l).ldlt().solve(l.transpose() * a).transpose();
+    QVERIFY((l * t.transpose() - a).cwiseAbs().maxCoeff() < 1e-10);
+    QVERIFY((t.transpose() * t - rotated.phi).cwiseAbs().maxCoeff() < 1e-10);
+    const auto criterionAt = [&](const MatrixXd &axes) {
+        return definedCriterion(kind, parameter,
+                                weights.cwiseInverse().asDiagonal() * (a * axes.transpose().inverse()));
+    };
+    const double here = criterionAt(t);
+    QVERIFY2(std::abs(rotated.criterion - here) < 1e-12,
+             qPrintable(QString("%1, defined %2").arg(rotated.criterion, 0, 'g', 17).arg(here, 0, 'g', 17)));
+    const Eigen::Index k = t.cols();
+    for (Eigen::Index j = 0; j < k; ++j) {
+        // The directions that keep axis j's length, to first order.
+        const MatrixXd directions =
+            MatrixXd(Eigen::HouseholderQR<MatrixXd>(t.col(j)).householderQ()).rightCols(k - 1);
+        for (Eigen::Index d = 0; d < k - 1; ++d)
+            for (const double step : {1e-4, -1e-4}) {
+                MatrixXd moved = t;
+                moved.col(j) = (t.col(j) + step * directions.col(d)).normalized();
+                QVERIFY2(criterionAt(moved) > here, qPrintable(QString("axis %1, direction %2, step %3: %4 below")
+                                                                   .arg(j)
+                                                                   .arg(d)
+                                                                   .arg(step)
+                                                                   .arg(here - criterionAt(moved))));
+            }
+    }
+}
+
+void TestAnalysis::promaxFitsItsTarget_data()
+{
+    QTest::addColumn<double>("power");
+    QTest::addColumn<bool>("normalized");
+    QTest::newRow("power 2, raw") << 2.0 << false;
+    QTest::newRow("power 2, normalized") << 2.0 << true;
+    QTest::newRow("power 3, normalized") << 3.0 << true;
+    QTest::newRow("power 2.5, raw") << 2.5 << false;
+}
+
+// Promax by its definition (Hendrickson & White, 1964): the target is the varimax pattern B (its
+// rows of unit length for the normalized target) with each entry raised to the power, keeping its
+// sign; U fits B U to it by least squares, its columns scaled so that Phi = (U'U)^-1 has a unit
+// diagonal; the pattern is B U, its rows scaled back.
+void TestAnalysis::promaxFitsItsTarget()
+{
+    QFETCH(double, power);
+    QFETCH(bool, normalized);
+    const MatrixXd a = Extract(readCorrelations("harman74"), 4, ExtractionMethod::MinimumResidual).loadings;
+    RotationSettings settings;
+    settings.method = RotationMethod::Varimax;
+    const MatrixXd varimax = Rotate(a, settings).pattern;
+    settings.method = RotationMethod::Promax;
+    settings.promaxPower = power;
+    settings.promaxTarget = normalized ? PromaxTarget::Normalized : PromaxTarget::Raw;
+    const Rotation promax = Rotate(a, settings);
+
+    const VectorXd lengths = normalized ? VectorXd(varimax.rowwise().norm()) : VectorXd::Ones(varimax.rows());
+    const MatrixXd b = lengths.cwiseInverse().asDiagonal() * varimax;
+    MatrixXd target(b.rows(), b.cols());
+    for (Eigen::Index i = 0; i < b.rows(); ++i)
+        for (Eigen::Index j = 0; j < b.cols(); ++j)
+            target(i, j) = (b(i, j) < 0 ? -1 : 1) * std::pow(std::abs(b(i, j)), power);
+    MatrixXd u = (b.transpose() * b).inverse() * b.transpose() * target;
+    u = u * (u.transpose() * u).inverse().diagonal().cwiseSqrt().asDiagonal();
+    const MatrixXd pattern = lengths.asDiagonal() * b * u;
+    const MatrixXd phi = (u.transpose() * u).inverse();
+    const double difference = largestDifference(promax.pattern, promax.phi, pattern, phi);
+    QVERIFY2(difference < 1e-10, qPrintable(QString("differs by %1").arg(difference)));
 }
 
 void TestAnalysis::refusesWhatNoDataCanGive_data()
