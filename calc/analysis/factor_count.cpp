@@ -1,6 +1,7 @@
 #include "calc/analysis/factor_count.h"
 
 #include "calc/analysis/linear_algebra.h"
+#include "calc/analysis/quantile.h"
 #include "calc/analysis/random_numbers.h"
 
 #include <algorithm>
@@ -62,16 +63,13 @@ ParallelAnalysis parallelAnalysis(const VectorXd &eigenvalues, std::int64_t obse
         simulated.col(s) = decreasingEigen(scale.asDiagonal() * crossProducts * scale.asDiagonal()).values;
     }
     ParallelAnalysis parallel{settings.simulations, settings.quantile, settings.seed, VectorXd(v), 0};
-    // The quantile of each eigenvalue's simulations, by linear interpolation between order statistics.
+    // The quantile of each eigenvalue's simulations.
     for (Index m = 0; m < v; ++m) {
         std::vector<double> values;
         for (int s = 0; s < settings.simulations; ++s)
             values.push_back(simulated(m, s));
         std::sort(values.begin(), values.end());
-        const double place = settings.quantile * double(values.size() - 1);
-        const auto below = std::size_t(std::floor(place));
-        const auto above = std::min(below + 1, values.size() - 1);
-        parallel.random(m) = values[below] + (place - double(below)) * (values[above] - values[below]);
+        parallel.random(m) = sortedQuantile(values, settings.quantile);
     }
     while (parallel.suggested < v && eigenvalues(parallel.suggested) > parallel.random(parallel.suggested))
         ++parallel.suggested;

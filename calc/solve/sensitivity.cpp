@@ -1,5 +1,6 @@
 #include "calc/solve/sensitivity.h"
 
+#include "calc/analysis/quantile.h"
 #include "calc/analysis/random_numbers.h"
 #include "calc/solve/schmid_leiman.h"
 
@@ -43,23 +44,14 @@ std::optional<Coefficients> schmidLeimanOf(const MatrixXd &pattern, const Matrix
                         solution->general};
 }
 
-// R's default quantile (type 7): linear between the order statistics.
-double quantile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const double h = (double(values.size()) - 1) * p;
-    const auto below = static_cast<std::size_t>(std::floor(h));
-    const std::size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (h - double(below)) * (values[above] - values[below]);
-}
-
 // The matrix as printed is one of those its rounding allows, so its value lies within the interval
 // however the redrawn values fall around it.
-Interval intervalOf(double point, const std::vector<double> &values)
+Interval intervalOf(double point, std::vector<double> values)
 {
     if (values.empty())
         return {point, point, point};
-    return {point, std::min(point, quantile(values, 0.025)), std::max(point, quantile(values, 0.975))};
+    std::sort(values.begin(), values.end());
+    return {point, std::min(point, sortedQuantile(values, 0.025)), std::max(point, sortedQuantile(values, 0.975))};
 }
 
 // The matrix drawn uniformly within each printed cell's rounding, a positive definite one.

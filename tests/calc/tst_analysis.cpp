@@ -1,5 +1,6 @@
 #include "calc/analysis/analysis.h"
 #include "calc/analysis/factor_count.h"
+#include "calc/analysis/quantile.h"
 #include "calc/analysis/rotation_criteria.h"
 #include "calc/text/matrix_errors.h"
 #include "fixtures/fixture_files.h"
@@ -213,6 +214,9 @@ private slots:
     void namesWhereTheTextDepartsFromAMatrix();
     void readsTheMatrixAsPrinted();
     void suggestsTheNumberOfFactors();
+    void quantileIsRsDefault_data();
+    void quantileIsRsDefault();
+    void parallelAnalysisSimulatesCentredData();
 };
 
 void TestAnalysis::reachesTheTightOptimum_data()
@@ -695,6 +699,75 @@ void TestAnalysis::suggestsTheNumberOfFactors()
     const auto many = SuggestFactorCount(thurstone.values, 1'000'000'000, {100, 0.95, 7});
     QVERIFY(many.parallel);
     QVERIFY((many.parallel->random.array() - 1).abs().maxCoeff() < 1e-3);
+}
+
+void TestAnalysis::quantileIsRsDefault_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("expected"); // R 4.2: quantile(values, p), type 7 by default
+    const QList<double> eight{3, 1, 4, 1, 5, 9, 2, 6};
+    QTest::newRow("eight, 0") << eight << 0.0 << 1.0;
+    QTest::newRow("eight, 0.1") << eight << 0.1 << 1.0;
+    QTest::newRow("eight, 0.25") << eight << 0.25 << 1.75;
+    QTest::newRow("eight, 0.5") << eight << 0.5 << 3.5;
+    QTest::newRow("eight, 0.95") << eight << 0.95 << 7.9499999999999984;
+    QTest::newRow("eight, 0.975") << eight << 0.975 << 8.4750000000000014;
+    QTest::newRow("eight, 1") << eight << 1.0 << 9.0;
+    QTest::newRow("one value, 0.5") << QList<double>{7} << 0.5 << 7.0;
+    QTest::newRow("one value, 1") << QList<double>{7} << 1.0 << 7.0;
+    QTest::newRow("two, 0.95") << QList<double>{10, 0} << 0.95 << 9.5;
+    QList<double> squares, hundredAndOne;
+    for (int i = 100; i >= 1; --i)
+        squares << double(i) * i;
+    for (int i = 1; i <= 101; ++i)
+        hundredAndOne << i;
+    QTest::newRow("squares of 1 to 100, 0.95") << squares << 0.95 << 9034.549999999999272;
+    QTest::newRow("squares of 1 to 100, 0.05") << squares << 0.05 << 35.449999999999996;
+    QTest::newRow("1 to 101, 0.95: an order statistic") << hundredAndOne << 0.95 << 96.0;
+    QTest::newRow("three, 0.975") << QList<double>{-2.5, 0.5, 1.25} << 0.975 << 1.2125000000000001;
+    QTest::newRow("three, 0.025") << QList<double>{-2.5, 0.5, 1.25} << 0.025 << -2.3500000000000001;
+}
+
+void TestAnalysis::quantileIsRsDefault()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(double, p);
+    QFETCH(double, expected);
+    std::vector<double> sorted(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double quantile = sortedQuantile(sorted, p);
+    QVERIFY2(std::abs(quantile - expected) <= 1e-12 * std::max(1.0, std::abs(expected)),
+             qPrintable(QString::number(quantile, 'g', 17)));
+}
+
+// Two uncorrelated variables observed N = 5 times: the largest eigenvalue of their correlation
+// matrix is 1 + |r|, and r sqrt(N - 2) / sqrt(1 - r^2) has Student's t with N - 2 degrees of
+// freedom, so that r has the density (1 - r^2)^((N - 4) / 2) / B(1/2, (N - 2) / 2): for N = 5,
+// P(|r| <= c) = 2/pi (c sqrt(1 - c^2) + asin c). Data left uncentred (their cross products Wishart
+// with N degrees of freedom, not N - 1) behave as N + 1 observations (P(|r| <= c) =
+// 3/2 (c - c^3 / 3)), whose quantile lies 0.067 lower. This holds for any exact simulation,
+// whatever its random numbers; 40000 of them put the simulated 95% point within 0.0018 of the
+// exact one (one standard error).
+void TestAnalysis::parallelAnalysisSimulatesCentredData()
+{
+    const auto solve = [](const std::function<double(double)> &probability, double p) {
+        double low = 0, high = 1;
+        for (int i = 0; i < 100; ++i)
+            (probability((low + high) / 2) < p ? low : high) = (low + high) / 2;
+        return (low + high) / 2;
+    };
+    const double pi = std::acos(-1.0);
+    const double five = solve([&](double c) { return 2 / pi * (c * std::sqrt(1 - c * c) + std::asin(c)); }, 0.95);
+    const double six = solve([](double c) { return 1.5 * (c - c * c * c / 3); }, 0.95);
+    QVERIFY(std::abs(five - 0.87834) < 1e-5); // R: qt(0.975, 3) / sqrt(3 + qt(0.975, 3)^2)
+    QVERIFY(five - six > 0.06);
+    const FactorCountSuggestion suggestion =
+        SuggestFactorCount(MatrixXd::Identity(2, 2), 5, {40000, 0.95, 20261214});
+    QVERIFY(suggestion.parallel);
+    const double largest = suggestion.parallel->random(0);
+    QVERIFY2(std::abs(largest - (1 + five)) < 0.01,
+             qPrintable(QString("%1, exactly %2 (uncentred %3)").arg(largest).arg(1 + five).arg(1 + six)));
 }
 
 QTEST_APPLESS_MAIN(TestAnalysis)
