@@ -44,16 +44,6 @@ std::optional<Coefficients> schmidLeimanOf(const MatrixXd &pattern, const Matrix
                         solution->general};
 }
 
-// The matrix as printed is one of those its rounding allows, so its value lies within the interval
-// however the redrawn values fall around it.
-Interval intervalOf(double point, std::vector<double> values)
-{
-    if (values.empty())
-        return {point, point, point};
-    std::sort(values.begin(), values.end());
-    return {point, std::min(point, sortedQuantile(values, 0.025)), std::max(point, sortedQuantile(values, 0.975))};
-}
-
 // The matrix drawn uniformly within each printed cell's rounding, a positive definite one.
 std::optional<MatrixXd> redraw(const CorrelationMatrix &correlations, PortableRandom &random, int &refused)
 {
@@ -74,6 +64,16 @@ std::optional<MatrixXd> redraw(const CorrelationMatrix &correlations, PortableRa
 }
 
 } // namespace
+
+// The matrix as printed is one of those its rounding allows, so its value lies within the interval
+// however the redrawn values fall around it.
+Interval redrawnInterval(double point, std::vector<double> values)
+{
+    if (values.empty())
+        return {point, point, point};
+    std::sort(values.begin(), values.end());
+    return {point, std::min(point, sortedQuantile(values, 0.025)), std::max(point, sortedQuantile(values, 0.975))};
+}
 
 Sensitivity PerturbAnalysis(const CorrelationMatrix &correlations, std::int64_t factors,
                             const AuditConvention &convention, const AuditCandidate &reference, int draws,
@@ -136,14 +136,15 @@ Sensitivity PerturbAnalysis(const CorrelationMatrix &correlations, std::int64_t 
 
     for (Index i = 0; i < v; ++i)
         for (Index j = 0; j < k; ++j)
-            sensitivity.loadings.push_back(intervalOf(reference.pattern(i, j), loadings[static_cast<std::size_t>(i * k + j)]));
+            sensitivity.loadings.push_back(
+                redrawnInterval(reference.pattern(i, j), loadings[static_cast<std::size_t>(i * k + j)]));
     if (point) {
-        sensitivity.omegaHierarchical = intervalOf(point->omegaHierarchical, omegaHierarchical);
-        sensitivity.omegaTotal = intervalOf(point->omegaTotal, omegaTotal);
-        sensitivity.explainedCommonVariance = intervalOf(point->explainedCommonVariance, explained);
+        sensitivity.omegaHierarchical = redrawnInterval(point->omegaHierarchical, omegaHierarchical);
+        sensitivity.omegaTotal = redrawnInterval(point->omegaTotal, omegaTotal);
+        sensitivity.explainedCommonVariance = redrawnInterval(point->explainedCommonVariance, explained);
         for (Index i = 0; i < v; ++i)
-            sensitivity.general.push_back(intervalOf(point->general[static_cast<std::size_t>(i)],
-                                                     general[static_cast<std::size_t>(i)]));
+            sensitivity.general.push_back(redrawnInterval(point->general[static_cast<std::size_t>(i)],
+                                                          general[static_cast<std::size_t>(i)]));
     }
     return sensitivity;
 }

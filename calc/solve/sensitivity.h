@@ -22,6 +22,9 @@ struct Interval {
     double high = 0;
 };
 
+// The interval of `point` from its redrawn values, in any order; the point alone where there are none.
+Interval redrawnInterval(double point, std::vector<double> values);
+
 struct Sensitivity {
     int draws = 0;             // matrices analysed
     int notPositiveDefinite = 0; // matrices drawn and refused as no correlation matrix, drawn again

@@ -1,4 +1,5 @@
 #include "calc/solve/calculation.h"
+#include "calc/solve/sensitivity.h"
 #include "calc/text/number_format.h"
 #include "fixtures/fixture_files.h"
 
@@ -92,6 +93,8 @@ private slots:
     void refusesTablesOfAnotherShape();
     void intervalNarrowsWithMoreDecimals();
     void aCellPrintedWithoutDecimalsIsRoundedAsItsColumn();
+    void intervalIsTheMiddle95Percent_data();
+    void intervalIsTheMiddle95Percent();
 };
 
 void TestAudit::ranksTheConventionThatPrintedTheTableFirst_data()
@@ -312,6 +315,39 @@ void TestAudit::aCellPrintedWithoutDecimalsIsRoundedAsItsColumn()
         QVERIFY2(interval.low <= interval.point && interval.point <= interval.high,
                  qPrintable(QString("%1 in [%2, %3]").arg(interval.point).arg(interval.low).arg(interval.high)));
     QCOMPARE(far.loadings.front().high, shifted.pattern(0, 0));
+}
+
+void TestAudit::intervalIsTheMiddle95Percent_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("point");
+    QTest::addColumn<double>("low"); // R 4.2: quantile(values, c(.025, .975)), widened to the point
+    QTest::addColumn<double>("high");
+    QList<double> upTo41, cubes;
+    for (int i = 41; i >= 1; --i)
+        upTo41 << i;
+    for (int i = 1; i <= 200; ++i)
+        cubes << std::pow(i / 200.0, 3);
+    const QList<double> omegas{0.61, 0.58, 0.66, 0.52, 0.63, 0.59, 0.70, 0.55, 0.64, 0.60};
+    QTest::newRow("ten omegas") << omegas << 0.6 << 0.52675000000000005 << 0.69099999999999995;
+    QTest::newRow("1 to 41: order statistics") << upTo41 << 21.0 << 2.0 << 40.0;
+    QTest::newRow("two") << QList<double>{0.3, 0.1} << 0.2 << 0.105 << 0.29500000000000004;
+    QTest::newRow("200 cubes") << cubes << 0.125 << 2.6715625000000001e-05 << 9.2721769062500003e-01;
+    QTest::newRow("one") << QList<double>{0.4} << 0.4 << 0.4 << 0.4;
+    QTest::newRow("none: the point") << QList<double>{} << 0.5 << 0.5 << 0.5;
+    QTest::newRow("a point above them") << omegas << 0.695 << 0.52675000000000005 << 0.695;
+}
+
+void TestAudit::intervalIsTheMiddle95Percent()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(double, point);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    const Interval interval = redrawnInterval(point, std::vector<double>(values.begin(), values.end()));
+    QCOMPARE(interval.point, point);
+    QVERIFY2(std::abs(interval.low - low) < 1e-12, qPrintable(QString::number(interval.low, 'g', 17)));
+    QVERIFY2(std::abs(interval.high - high) < 1e-12, qPrintable(QString::number(interval.high, 'g', 17)));
 }
 
 QTEST_APPLESS_MAIN(TestAudit)
