@@ -164,9 +164,7 @@ void MatchColumns(const MatrixXd &printed, const MatrixXd &reproduced, const Mat
     }
 }
 
-namespace {
-
-void compare(const PrintedTable &pattern, const std::optional<PrintedTable> &phi, AuditCandidate &candidate)
+void ComparePrinted(const PrintedTable &pattern, const std::optional<PrintedTable> &phi, AuditCandidate &candidate)
 {
     double squares = 0;
     std::int64_t cells = 0;
@@ -187,8 +185,6 @@ void compare(const PrintedTable &pattern, const std::optional<PrintedTable> &phi
                 cell(true, i, j, *phi, candidate.phi(i, j));
     candidate.rmsDifference = std::sqrt(squares / double(cells));
 }
-
-} // namespace
 
 Audit AuditPublishedTable(const CorrelationMatrix &correlations, const AnalysisSettings &settings,
                           const PrintedTable &pattern, const std::optional<PrintedTable> &phi)
@@ -235,7 +231,7 @@ Audit AuditPublishedTable(const CorrelationMatrix &correlations, const AnalysisS
             candidate.minimum = static_cast<int>(m) + 1;
             candidate.minima = static_cast<int>(rotation.minima.size());
             MatchColumns(pattern.values, rotation.minima[m].pattern, rotation.minima[m].phi, candidate);
-            compare(pattern, phi, candidate);
+            ComparePrinted(pattern, phi, candidate);
             audit.candidates.push_back(std::move(candidate));
         }
     }

@@ -99,5 +99,11 @@ Audit AuditPublishedTable(const CorrelationMatrix &correlations, const AnalysisS
 void MatchColumns(const Eigen::MatrixXd &printed, const Eigen::MatrixXd &reproduced, const Eigen::MatrixXd &phi,
                   AuditCandidate &candidate);
 
+// Compares the candidate's pattern and Phi, in the printed columns' order and signs (as MatchColumns
+// leaves them), with the printed tables: the largest and root mean square difference, and the cells
+// that no rounding of the reproduced value gives. A difference of exactly half a unit of the last
+// printed digit is within rounding.
+void ComparePrinted(const PrintedTable &pattern, const std::optional<PrintedTable> &phi, AuditCandidate &candidate);
+
 // "row WordMeaning, column 3 of the pattern: printed 0.03, reproduced -0.021".
 std::string describeCell(const DifferingCell &cell, const std::vector<std::string> &rowNames);

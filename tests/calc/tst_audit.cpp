@@ -88,6 +88,10 @@ private slots:
     void namesTheOneCellAltered();
     void principalAxesStopAsPsychStopsThem_data();
     void principalAxesStopAsPsychStopsThem();
+    void namesAMisprintedCellOfPhi_data();
+    void namesAMisprintedCellOfPhi();
+    void halfAUnitOfTheLastDigitIsWithinRounding_data();
+    void halfAUnitOfTheLastDigitIsWithinRounding();
     void matchesColumnsInAnyOrderAndSign();
     void refusesTablesOfAnotherShape_data();
     void refusesTablesOfAnotherShape();
@@ -187,6 +191,91 @@ void TestAudit::principalAxesStopAsPsychStopsThem()
         QVERIFY2((sign * extraction.loadings.col(j) - psych.col(j)).cwiseAbs().maxCoeff() < 1e-10,
                  qPrintable(QString("column %1").arg(j + 1)));
     }
+}
+
+void TestAudit::namesAMisprintedCellOfPhi_data()
+{
+    QTest::addColumn<QByteArray>("phi");
+    QTest::addColumn<int>("row"); // of the cell named, -1 for none
+    QTest::addColumn<int>("column");
+    // psych's Phi of minres with oblimin on Harman's tests, two decimals; MR3 with MR2 is 0.266.
+    const QByteArray whole = fixtureFile("correlations/audit/harman74.4.minres-oblimin.d2.phi.txt");
+    const QByteArray header = whole.left(whole.indexOf('\n') + 1);
+    QTest::newRow("as printed") << whole << -1 << -1;
+    QTest::newRow("below the diagonal") << QByteArray(whole).replace("MR2 0.30 0.27 ", "MR2 0.30 0.33 ") << 2 << 1;
+    QTest::newRow("in a lower triangle")
+        << header + "MR1 1.00\nMR3 0.41 1.00\nMR2 0.30 0.33 1.00\nMR4 0.40 0.38 0.32 1.00\n" << 2 << 1;
+}
+
+// A cell of the printed Phi that the analysis which printed the pattern does not give is named.
+void TestAudit::namesAMisprintedCellOfPhi()
+{
+    QFETCH(QByteArray, phi);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    AuditInputs inputs = auditInputs("harman74.4.minres-oblimin.d2");
+    inputs.phi = phi;
+    const AuditResult result = audit(inputs);
+    const AuditCandidate &best = result.audit.candidates.front();
+    QCOMPARE(best.convention.rotation.method, RotationMethod::Oblimin);
+    QVERIFY(!best.convention.rotation.kaiser);
+    std::vector<DifferingCell> ofPhi;
+    std::copy_if(best.beyondRounding.begin(), best.beyondRounding.end(), std::back_inserter(ofPhi),
+                 [](const DifferingCell &cell) { return cell.phi; });
+    QCOMPARE(best.beyondRounding.size(), ofPhi.size());
+    if (row < 0) {
+        QVERIFY(best.reproduces());
+        return;
+    }
+    QCOMPARE(ofPhi.size(), std::size_t(1));
+    QCOMPARE(ofPhi.front().row, row);
+    QCOMPARE(ofPhi.front().column, column);
+    QCOMPARE(ofPhi.front().printed, 0.33);
+    QVERIFY(std::abs(ofPhi.front().reproduced - 0.27) <= 0.005);
+    QVERIFY2(result.audit.verdict(result.rowNames)
+                     .find(QString("1 cell beyond rounding (row %1, column %2 of Phi: printed 0.33")
+                               .arg(row + 1)
+                               .arg(column + 1)
+                               .toStdString())
+                 != std::string::npos,
+             result.audit.verdict(result.rowNames).c_str());
+}
+
+void TestAudit::halfAUnitOfTheLastDigitIsWithinRounding_data()
+{
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<double>("reproduced");
+    QTest::addColumn<bool>("within");
+    // Half a unit away in decimals; in binary some of these differences lie a little above it.
+    QTest::newRow("0.12 from 0.125") << QByteArray("0.12") << 0.125 << true;
+    QTest::newRow("0.12 from 0.115") << QByteArray("0.12") << 0.115 << true;
+    QTest::newRow("-0.03 from -0.035") << QByteArray("-0.03") << -0.035 << true;
+    QTest::newRow("0.35 from 0.345") << QByteArray("0.35") << 0.345 << true;
+    QTest::newRow("0.456 from 0.4565") << QByteArray("0.456") << 0.4565 << true;
+    QTest::newRow("0.456 from 0.4555") << QByteArray("0.456") << 0.4555 << true;
+    QTest::newRow("0.7 from 0.75") << QByteArray("0.7") << 0.75 << true;
+    QTest::newRow("0.12 from 0.12501") << QByteArray("0.12") << 0.12501 << false;
+    QTest::newRow("0.12 from 0.11499") << QByteArray("0.12") << 0.11499 << false;
+    QTest::newRow("0.456 from 0.456501") << QByteArray("0.456") << 0.456501 << false;
+    QTest::newRow("0.7 from 0.6499") << QByteArray("0.7") << 0.6499 << false;
+}
+
+void TestAudit::halfAUnitOfTheLastDigitIsWithinRounding()
+{
+    QFETCH(QByteArray, printed);
+    QFETCH(double, reproduced);
+    QFETCH(bool, within);
+    // One cell of the pattern, and the same cell as Phi's below the diagonal.
+    const QByteArray pattern = "0.5 " + printed + "\n";
+    const QByteArray phi = "1\n" + printed + " 1\n";
+    AuditCandidate candidate;
+    candidate.pattern = (MatrixXd(1, 2) << 0.5, reproduced).finished();
+    candidate.phi = (MatrixXd(2, 2) << 1, reproduced, reproduced, 1).finished();
+    ComparePrinted(ReadPrintedTable(pattern.toStdString(), 1, 2, "pattern"),
+                   ReadPrintedTable(phi.toStdString(), 2, 2, "Phi", true), candidate);
+    QCOMPARE(candidate.reproduces(), within);
+    QCOMPARE(candidate.beyondRounding.size(), std::size_t(within ? 0 : 2));
+    QVERIFY(std::abs(candidate.maxDifference - std::abs(reproduced - printed.toDouble())) < 1e-15);
 }
 
 void TestAudit::matchesColumnsInAnyOrderAndSign()
