@@ -179,10 +179,17 @@ void ComparePrinted(const PrintedTable &pattern, const std::optional<PrintedTabl
     for (Index i = 0; i < pattern.values.rows(); ++i)
         for (Index j = 0; j < pattern.values.cols(); ++j)
             cell(false, i, j, pattern, candidate.pattern(i, j));
-    if (phi)
-        for (Index i = 1; i < phi->values.rows(); ++i)
-            for (Index j = 0; j < i; ++j)
-                cell(true, i, j, *phi, candidate.phi(i, j));
+    if (phi) {
+        const PrintedTable &printed = *phi;
+        // A cell above the diagonal printed otherwise than its mirror is a misprint to be named.
+        const auto mirrored = [&](Index i, Index j) {
+            return printed.values(i, j) == printed.values(j, i) && printed.rounding(i, j) == printed.rounding(j, i);
+        };
+        for (Index i = 0; i < printed.values.rows(); ++i)
+            for (Index j = 0; j < printed.values.cols(); ++j)
+                if (j < i || (j > i && !mirrored(i, j)))
+                    cell(true, i, j, printed, candidate.phi(i, j));
+    }
     candidate.rmsDifference = std::sqrt(squares / double(cells));
 }
 

@@ -74,7 +74,8 @@ struct AuditCandidate {
     std::vector<int> signOf;            // ... multiplied by signOf[j]
     Eigen::MatrixXd pattern;         // reproduced, in the published columns' order and signs
     Eigen::MatrixXd phi;
-    double maxDifference = 0;        // over the pattern's cells and, with Phi, its cells below the diagonal
+    double maxDifference = 0;        // over the pattern's cells and, with Phi, its cells off the diagonal
+                                     // (above it only where the print is not symmetric)
     double rmsDifference = 0;
     std::vector<DifferingCell> beyondRounding;
 
@@ -102,7 +103,8 @@ void MatchColumns(const Eigen::MatrixXd &printed, const Eigen::MatrixXd &reprodu
 // Compares the candidate's pattern and Phi, in the printed columns' order and signs (as MatchColumns
 // leaves them), with the printed tables: the largest and root mean square difference, and the cells
 // that no rounding of the reproduced value gives. A difference of exactly half a unit of the last
-// printed digit is within rounding.
+// printed digit is within rounding. Phi's cells above the diagonal are compared where the print is
+// not symmetric; elsewhere they are those below it (a lower triangle printed is mirrored).
 void ComparePrinted(const PrintedTable &pattern, const std::optional<PrintedTable> &phi, AuditCandidate &candidate);
 
 // "row WordMeaning, column 3 of the pattern: printed 0.03, reproduced -0.021".

@@ -203,11 +203,14 @@ void TestAudit::namesAMisprintedCellOfPhi_data()
     const QByteArray header = whole.left(whole.indexOf('\n') + 1);
     QTest::newRow("as printed") << whole << -1 << -1;
     QTest::newRow("below the diagonal") << QByteArray(whole).replace("MR2 0.30 0.27 ", "MR2 0.30 0.33 ") << 2 << 1;
+    QTest::newRow("above the diagonal") << QByteArray(whole).replace("MR3 0.41 1.00 0.27 ", "MR3 0.41 1.00 0.33 ") << 1
+                                        << 2;
     QTest::newRow("in a lower triangle")
         << header + "MR1 1.00\nMR3 0.41 1.00\nMR2 0.30 0.33 1.00\nMR4 0.40 0.38 0.32 1.00\n" << 2 << 1;
 }
 
-// A cell of the printed Phi that the analysis which printed the pattern does not give is named.
+// A cell of the printed Phi that the analysis which printed the pattern does not give is named,
+// wherever it is printed; its mirror, printed right, is not.
 void TestAudit::namesAMisprintedCellOfPhi()
 {
     QFETCH(QByteArray, phi);
