@@ -193,9 +193,14 @@ void ComparePrinted(const PrintedTable &pattern, const std::optional<PrintedTabl
     candidate.rmsDifference = std::sqrt(squares / double(cells));
 }
 
-Audit AuditPublishedTable(const CorrelationMatrix &correlations, const AnalysisSettings &settings,
-                          const PrintedTable &pattern, const std::optional<PrintedTable> &phi)
+std::variant<Mistake, Audit> AuditPublishedTable(const CorrelationMatrix &correlations,
+                                                 const AnalysisSettings &settings, const PrintedTable &pattern,
+                                                 const std::optional<PrintedTable> &phi)
 {
+    // As many factors as variables, or more, leave nothing for an extraction to fit, and what it
+    // gave could not be matched to the printed columns.
+    if (settings.factors >= correlations.variables())
+        return factorsBeyondVariables(settings.factors, correlations.variables());
     Audit audit;
     // Each extraction once, and its varimax search once for varimax and every promax.
     struct Extracted {

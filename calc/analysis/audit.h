@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // Which analysis reproduces a published table: every convention the common programs follow run on
@@ -90,9 +91,11 @@ struct Audit {
     std::string verdict(const std::vector<std::string> &rowNames) const;
 };
 
-// The printed pattern is v by K (v the matrix's variables, K `settings.factors`); Phi K by K.
-Audit AuditPublishedTable(const CorrelationMatrix &correlations, const AnalysisSettings &settings,
-                          const PrintedTable &pattern, const std::optional<PrintedTable> &phi);
+// The printed pattern is v by K (v the matrix's variables, K `settings.factors`); Phi K by K. Refuses,
+// as Analyse does, K not below v.
+std::variant<Mistake, Audit> AuditPublishedTable(const CorrelationMatrix &correlations,
+                                                 const AnalysisSettings &settings, const PrintedTable &pattern,
+                                                 const std::optional<PrintedTable> &phi);
 
 // Matches the columns of `reproduced` to those of `printed` (a permutation and signs) with the
 // least sum of squared differences; `pattern` and `phi` of the candidate come out in the printed

@@ -351,7 +351,10 @@ std::variant<CalculationProblem, AuditResult> AuditCorrelations(const Calculatio
     }
     AnalysisSettings settings{k, correlations.extraction, correlations.principalAxesStop, correlations.rotation,
                               given.observations};
-    result.audit = AuditPublishedTable(result.correlations, settings, result.pattern, result.phi);
+    auto audited = AuditPublishedTable(result.correlations, settings, result.pattern, result.phi);
+    if (auto *mistake = std::get_if<Mistake>(&audited))
+        return CalculationProblem{CalculationInput::FactorCount, std::move(*mistake)};
+    result.audit = std::move(std::get<Audit>(audited));
     if (audit.perturbations > 0 && !result.audit.candidates.empty()) {
         const AuditCandidate &best = result.audit.candidates.front();
         result.sensitivity = PerturbAnalysis(result.correlations, k, best.convention, best, audit.perturbations,

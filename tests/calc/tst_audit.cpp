@@ -95,6 +95,8 @@ private slots:
     void matchesColumnsInAnyOrderAndSign();
     void refusesTablesOfAnotherShape_data();
     void refusesTablesOfAnotherShape();
+    void refusesAsManyFactorsAsVariables_data();
+    void refusesAsManyFactorsAsVariables();
     void intervalNarrowsWithMoreDecimals();
     void aCellPrintedWithoutDecimalsIsRoundedAsItsColumn();
     void intervalIsTheMiddle95Percent_data();
@@ -338,6 +340,45 @@ void TestAudit::refusesTablesOfAnotherShape()
     QCOMPARE(int(problem->input), input);
     if (!message.isEmpty())
         QCOMPARE(QString::fromStdString(problem->mistake.message), message);
+}
+
+void TestAudit::refusesAsManyFactorsAsVariables_data()
+{
+    QTest::addColumn<int>("factors"); // of four variables
+    QTest::newRow("as many") << 4;
+    QTest::newRow("more") << 5;
+}
+
+// The audit refuses it itself, as the analysis does, whichever entry leads to it.
+void TestAudit::refusesAsManyFactorsAsVariables()
+{
+    QFETCH(int, factors);
+    const std::string text = "1 .5 .4 .3\n.5 1 .45 .35\n.4 .45 1 .25\n.3 .35 .25 1\n";
+    const auto correlations = std::get<CorrelationMatrix>(ReadCorrelationMatrix(text));
+    const PrintedTable pattern{MatrixXd::Constant(4, factors, 0.3), MatrixXd::Constant(4, factors, 0.005), {}};
+    AnalysisSettings settings{factors};
+    settings.rotation.starts = 2;
+    const auto audited = AuditPublishedTable(correlations, settings, pattern, std::nullopt);
+    const auto *mistake = std::get_if<Mistake>(&audited);
+    QVERIFY(mistake);
+    QCOMPARE(mistake->kind, Mistake::Kind::FactorsBeyondVariables);
+    QCOMPARE(QString::fromStdString(mistake->message),
+             QString("%1 factors cannot be extracted from 4 variables: the number of factors must range from 2 to 3.")
+                 .arg(factors));
+
+    CalculationRequest request;
+    request.factors = std::to_string(factors);
+    CorrelationsRequest given;
+    given.text = text;
+    std::string printed;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < factors; ++j)
+            printed += j + 1 < factors ? "0.3 " : "0.3\n";
+    const auto result = AuditCorrelations(request, given, {printed, {}, 0});
+    const auto *problem = std::get_if<CalculationProblem>(&result);
+    QVERIFY(problem);
+    QCOMPARE(problem->input, CalculationInput::FactorCount);
+    QCOMPARE(problem->mistake.kind, Mistake::Kind::FactorsBeyondVariables);
 }
 
 void TestAudit::intervalNarrowsWithMoreDecimals()
