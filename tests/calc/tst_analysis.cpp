@@ -200,6 +200,7 @@ private slots:
     void liesWithinRsTolerance_data();
     void liesWithinRsTolerance();
     void saysWhenTheObjectiveHasSeveralMinima();
+    void keepsMinimaOfOneCriterionApart();
     void holdsAHeywoodCaseAtTheBound_data();
     void holdsAHeywoodCaseAtTheBound();
     void criteriaFollowTheirDefinitions_data();
@@ -327,6 +328,37 @@ void TestAnalysis::saysWhenTheObjectiveHasSeveralMinima()
     QVERIFY(said(reise));
     QVERIFY(said(harman));
     QVERIFY(!said(analyse("thurstone", 3, "minres", "oblimin")));
+}
+
+// Two variables on each of three lines 60 degrees apart: turning the loadings by 60 degrees permutes
+// their rows (some reflected), so that each minimum of geomin has two images with its criterion,
+// to the last digits, and other patterns. They are three minima, not one.
+void TestAnalysis::keepsMinimaOfOneCriterionApart()
+{
+    const double pi = std::acos(-1.0);
+    MatrixXd a(6, 2);
+    for (int line = 0; line < 3; ++line)
+        for (int m = 0; m < 2; ++m) {
+            const double angle = 0.2 + line * pi / 3, length = m == 0 ? 0.8 : 0.6;
+            a.row(2 * line + m) << length * std::cos(angle), length * std::sin(angle);
+        }
+    RotationSettings settings;
+    settings.method = RotationMethod::Geomin;
+    const Rotation rotation = Rotate(a, settings);
+    QCOMPARE(rotation.converged, rotation.starts);
+    QCOMPARE(rotation.minima.size(), std::size_t(3));
+    for (const RotationMinimum &minimum : rotation.minima) {
+        QVERIFY(std::abs(minimum.criterion - rotation.criterion) < 1e-12);
+        QVERIFY2(minimum.starts >= 10, qPrintable(QString("reached by %1").arg(minimum.starts)));
+    }
+    for (std::size_t m = 0; m < 3; ++m)
+        for (std::size_t n = m + 1; n < 3; ++n) {
+            const RotationMinimum &one = rotation.minima[m], &other = rotation.minima[n];
+            QVERIFY(largestDifference(one.pattern, one.phi, other.pattern, other.phi) > 0.1);
+        }
+    QVERIFY(std::any_of(rotation.notes.begin(), rotation.notes.end(), [](const std::string &note) {
+        return note.find("more than one minimum") != std::string::npos;
+    }));
 }
 
 void TestAnalysis::holdsAHeywoodCaseAtTheBound_data()
