@@ -115,6 +115,8 @@ private slots:
     void sizeLimitLeavesTheOldFile();
     void shortOfRoomLeavesTheOldContent_data();
     void shortOfRoomLeavesTheOldContent();
+    void failedRenameLeavesNothing_data();
+    void failedRenameLeavesNothing();
     void concurrentWritersEachLeaveAWholeFile();
     void writersInPlaceTakeTurns();
     void pipesAreWrittenAndNeverHang_data();
@@ -368,6 +370,58 @@ void TestOutputFile::shortOfRoomLeavesTheOldContent()
     if (actual == "no file system of its own")
         QSKIP("mounting a file system needs root");
     QCOMPARE(actual, result);
+}
+
+void TestOutputFile::failedRenameLeavesNothing_data()
+{
+    QTest::addColumn<QStringList>("names"); // written, each with "new"; report.html cannot be renamed over
+    QTest::addColumn<QString>("result");   // what the write gave, report.html's content, the folder's files
+
+    const QString busy = "Device or resource busy, bound, ";
+    QTest::newRow("the file") << QStringList{"report.html"} << "file 0: " + busy + "bound.html, link.html, report.html";
+    QTest::newRow("a link to it") << QStringList{"link.html"} << "file 0: " + busy + "bound.html, link.html, report.html";
+    // The renames go last, in order: the one before it is done.
+    QTest::newRow("after another file") << QStringList{"first.html", "report.html"}
+                                        << "file 1: " + busy + "bound.html, first.html, link.html, report.html";
+}
+
+// The last step fails: a file that is a mount point (another file bound over it, in a child's own
+// view of the mounts, which needs root) cannot be renamed over. The failure is said, the file keeps
+// its content, and no temporary file is left.
+void TestOutputFile::failedRenameLeavesNothing()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, result);
+
+    const QString folder = file("disk");
+    QVERIFY(QDir().mkpath(folder));
+    put(folder + "/report.html", "old");
+    put(folder + "/bound.html", "bound");
+    QCOMPARE(::symlink("report.html", path(folder + "/link.html").constData()), 0);
+    const QString actual = inChild([&]() -> QString {
+        const QByteArray target = path(folder + "/report.html");
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(path(folder + "/bound.html").constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return "no mount of its own";
+        std::vector<std::string> paths;
+        std::vector<OutputFile> files;
+        for (const QString &name : names)
+            paths.push_back(path(folder + "/" + name).toStdString());
+        for (const std::string &each : paths)
+            files.push_back({each, "new"});
+        const auto failure = writeOutputFiles(files);
+        QStringList seen{failure ? QString("file %1: %2").arg(failure->file).arg(QString::fromStdString(failure->reason))
+                                 : QString("written")};
+        seen << contentOf(folder + "/report.html");
+        ::umount(target.constData());
+        return (seen + entries(folder)).join(", ");
+    });
+    if (actual == "no mount of its own")
+        QSKIP("mounting a file over another needs root");
+    QCOMPARE(actual, result);
+    QCOMPARE(contentOf(folder + "/report.html"), "old");
+    if (names.contains("first.html"))
+        QCOMPARE(contentOf(folder + "/first.html"), "new");
 }
 
 // Two writers at once, again and again: both succeed, and the file is one of the two contents,
