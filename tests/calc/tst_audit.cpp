@@ -366,8 +366,9 @@ void TestAudit::refusesAsManyFactorsAsVariables()
              QString("%1 factors cannot be extracted from 4 variables: the number of factors must range from 2 to 3.")
                  .arg(factors));
 
+    const std::string factorCount = std::to_string(factors);
     CalculationRequest request;
-    request.factors = std::to_string(factors);
+    request.factors = factorCount;
     CorrelationsRequest given;
     given.text = text;
     std::string printed;
