@@ -287,6 +287,8 @@ def printed_and_narrow(browser):
     browser.send("Emulation.setEmulatedMedia", media="")
 
     browser.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+    # The boxes learn that they overflow from their resize observers, after the next layout.
+    browser.evaluate("new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))")
     page_width = browser.evaluate("document.documentElement.scrollWidth")
     check(page_width <= 390, f"the page is {page_width} pixels wide on a phone")
     cues = browser.evaluate("[...document.querySelectorAll('.scroller, .picture')].filter(b => b.checkVisibility()"
