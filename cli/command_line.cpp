@@ -12,140 +12,9 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <map>
 #include <set>
-
-const std::string_view kUsage =
-    "Usage: varnex-calc --variables V --factors F --pattern FILE --loadings FILE\n"
-    "                   [--second-order K | [--schmid-leiman [--csv]] [--report FILE]]\n"
-    "       varnex-calc --variables V --factors F --pattern FILE --factor-correlations FILE\n"
-    "                   [--method minres|ml] [--schmid-leiman [--csv]] [--report FILE]\n"
-    "       varnex-calc --correlations FILE --factors F [--observations N] [--variables V]\n"
-    "                   [analysis options] [--pattern-out FILE] [--phi-out FILE]\n"
-    "                   [--method minres|ml] [--schmid-leiman [--csv]] [--report FILE]\n"
-    "       varnex-calc --correlations FILE --suggest-factors [--observations N] [--seed X]\n"
-    "                   [--report FILE]\n"
-    "       varnex-calc --correlations FILE --factors F --audit FILE [--audit-phi FILE]\n"
-    "                   [--observations N] [--perturb M] [--starts S] [--seed X] [--method minres|ml]\n"
-    "\n"
-    "Prints the influence of the second-order factor on each observed variable: the product of\n"
-    "the first-order pattern matrix (V rows of F numbers, in FILE) and the second-order loadings\n"
-    "(F lines of one number). FILE may be - for standard input (for one of the two only).\n"
-    "V ranges from 4 to 99, F from 2 to 10, both whole numbers in digits. Numbers are separated\n"
-    "by spaces or tabs, one matrix row per line; a matrix text may hold at most 16 MiB. Copied\n"
-    "tables are read as a person sees them, or refused: cells by their columns (tabs, or where\n"
-    "the numbers stand in a printout aligned with spaces), an empty cell refused (printouts hide\n"
-    "loadings below a cutoff so), the header naming the columns (h2, u2, com and the like are set\n"
-    "aside, said on standard error), labels in the first cell or the words before the numbers,\n"
-    "titles, prompts and summary lines (SS loadings, Eigenvalue) skipped, model summaries (=~,\n"
-    "Std.Err) refused. F loadings given as one row are read as the column. Messages name the file\n"
-    "and the line.\n"
-    "\n"
-    "  --factor-correlations FILE\n"
-    "                    in place of --loadings: the first-order factors' correlations, F by F\n"
-    "                    (whole or the lower triangle, 1 on the diagonal), from which the\n"
-    "                    loadings of one second-order factor are estimated (3 factors exactly,\n"
-    "                    2 by taking both loadings equal); the estimate and its fit are said on\n"
-    "                    standard error, in the Schmid-Leiman notes and in the report\n"
-    "  --method M        with --factor-correlations: minres (least squares on the correlations,\n"
-    "                    the default) or ml (maximum likelihood)\n"
-    "  --second-order K  read the loadings as F lines of K numbers (K from 1 to F, 1 by default)\n"
-    "                    and print the V by K product, values separated by tabs\n"
-    "  --schmid-leiman   print the Schmid-Leiman solution instead (one second-order factor):\n"
-    "                    per variable (named by its row's label, if any) g, the residualized\n"
-    "                    loadings F1* to FF*, h2, u2, p2 and its first-order factor; then ECV,\n"
-    "                    omega hierarchical, omega total and H; then per factor (g, F1 ... FF)\n"
-    "                    its items, omega, omega hierarchical, H and factor determinacy (FD);\n"
-    "                    then PUC; separated by tabs\n"
-    "  --csv             with --schmid-leiman: separate the values by commas (CSV)\n"
-    "  --report FILE     also write the whole hierarchical solution, with the inputs, a path\n"
-    "                    diagram and the variance of each variable, to FILE as one\n"
-    "                    self-contained HTML page (a file is written whole or not at all,\n"
-    "                    keeping its owner and permissions; never one of the input files);\n"
-    "                    FILE - writes the report alone to standard output\n"
-    "\n"
-    "From a correlation matrix (the analysis a paper's matrix allows):\n"
-    "  --correlations FILE\n"
-    "                    in place of --pattern and --loadings: the variables' correlations,\n"
-    "                    whole or the lower triangle, with the labels a printout has; V (4 to\n"
-    "                    99) is the matrix's own, and --variables, if given, must agree. F\n"
-    "                    factors are extracted and rotated to a tight optimum; where they\n"
-    "                    correlate, the loadings of one second-order factor are estimated from\n"
-    "                    their correlations (--method) and everything goes on as with --pattern\n"
-    "                    and --factor-correlations. After an orthogonal rotation or none, the\n"
-    "                    rotated pattern is printed instead, and standard error says why\n"
-    "  --observations N  the number of observations: the chi-square of maximum likelihood and\n"
-    "                    parallel analysis need it\n"
-    "  --extraction M    minres (least squares, the default), ml (maximum likelihood) or paf\n"
-    "                    (principal axes, iterated to convergence)\n"
-    "  --rotation M      oblimin (the default), quartimin, geomin, promax, varimax or none\n"
-    "  --gamma G         oblimin's gamma (0, the default, is quartimin)\n"
-    "  --geomin-epsilon E\n"
-    "                    geomin's epsilon (0.01 by default)\n"
-    "  --promax-power P  promax's power (4 by default)\n"
-    "  --promax-target T raw (the target fitted to the varimax loadings, as R's promax, the\n"
-    "                    default) or normalized (to their rows divided by their lengths, as psych\n"
-    "                    and SPSS)\n"
-    "  --no-kaiser       rotate without Kaiser's normalisation of the rows\n"
-    "  --starts S        random starts of the rotation besides the identity (100 by default);\n"
-    "                    how many converged, the distinct minima and the best's share are said\n"
-    "                    (at most 100000, and no more than a run of about 5 minutes allows for\n"
-    "                    the matrix's size, as --perturb; the message says how many)\n"
-    "  --seed X          the random starts' and the simulations' seed (0 to 2^64 - 1, 1 by\n"
-    "                    default)\n"
-    "  --pattern-out FILE\n"
-    "                    write the rotated pattern (V lines of F numbers, every digit)\n"
-    "  --phi-out FILE    write the factors' correlations (F lines of F numbers; the identity\n"
-    "                    after an orthogonal rotation or none)\n"
-    "                    (the files of --report, --pattern-out and --phi-out are written all or\n"
-    "                    none, each to a place of its own; one may be -, standard output, which\n"
-    "                    then holds it alone)\n"
-    "\n"
-    "Which analysis reproduces a published table:\n"
-    "  --audit FILE      the paper's pattern (V rows of F numbers, as printed): every convention\n"
-    "                    is run on the correlations (minres, ml, paf converged and paf stopped\n"
-    "                    as psych stops it; oblimin with and without Kaiser's normalisation,\n"
-    "                    geomin with epsilon .01 and .001, promax with powers 3 and 4 to the raw\n"
-    "                    and the normalized target, varimax), each distinct minimum its search\n"
-    "                    finds matched to the printed columns (order and sign), and all ranked\n"
-    "                    by the largest difference from a printed cell; printed as a table\n"
-    "                    (extraction, rotation, settings, minimum, max_difference,\n"
-    "                    rms_difference, cells_beyond_rounding: the cells that differ by more\n"
-    "                    than half a unit of their last printed digit), best first, then a\n"
-    "                    verdict line naming the convention that reproduces the table within\n"
-    "                    its rounding, or the closest and its differing cells\n"
-    "  --audit-phi FILE  the paper's factor correlations, F by F, compared too\n"
-    "                    (each search of an audit makes 25 random starts unless --starts says\n"
-    "                    otherwise)\n"
-    "  --perturb M       then redraw the correlation matrix M times (200 by default, 0 for\n"
-    "                    none) within its printed rounding, redo the best convention, and print\n"
-    "                    the 2.5% and 97.5% points of omega hierarchical, omega total, ECV and\n"
-    "                    each loading beside its value (widened to the value where it lies\n"
-    "                    beyond them), after an empty line; --report FILE writes all of it as\n"
-    "                    HTML, the cells not reproduced highlighted\n"
-    "  --suggest-factors print the eigenvalues, parallel analysis (with N) and Velicer's MAP\n"
-    "                    as a table, what each rule suggests on standard error, and with\n"
-    "                    --report a scree plot\n"
-    "\n"
-    "  --help            show this text\n"
-    "  --version         show the version\n"
-    "\n"
-    "Exit status:\n"
-    "  0   the result was printed\n"
-    "  1   the calculation stopped with one of its messages: a count out of its range (the\n"
-    "      variables, factors, observations, starts or redrawings), no data, factor\n"
-    "      correlations that no one second-order factor fits (given, or of an oblique\n"
-    "      rotation), or, for the Schmid-Leiman solution or the report only, a second-order\n"
-    "      loading outside -1 to 1 (the product itself is defined for any loading) or factors\n"
-    "      that do not correlate (an orthogonal rotation or none)\n"
-    "  2   a matrix text is not a matrix of the expected shape (correlations that are none),\n"
-    "      or is larger than 16 MiB\n"
-    "  64  bad usage: an unknown or missing option, a count that is not a whole number in\n"
-    "      digits, a setting out of its range, or a report or standard output that would write\n"
-    "      over an input file\n"
-    "  66  a file or standard input could not be read\n"
-    "  74  the output, the report or a written matrix could not be written (a full disk, a\n"
-    "      closed standard output or one whose reader stopped early, a missing folder)\n";
-
+#include <vector>
 
 std::string option(std::string_view name)
 {
@@ -175,43 +44,154 @@ Whole wholeNumber(std::string_view name, std::string_view text, Beyond beyond = 
     return number;
 }
 
-// A count of an option's, from 0 to `most`.
-int countOption(std::string_view name, std::string_view text, int most)
-{
-    if (wholeNumber<std::uint64_t>(name, text, Beyond::Largest) > std::uint64_t(most))
-        throw CountOutOfRange{"--" + std::string(name) + " must range from 0 to " + std::to_string(most) + ", not "
-                              + std::string(text)};
-    return int(wholeNumber<std::uint64_t>(name, text));
-}
+// What varnex-calc is asked to do, as the options that stand for it say: the product of the two
+// matrices (or the hierarchical solution), the same with the loadings estimated from Phi, or from
+// a correlation matrix an analysis, the number of factors suggested, or an audit.
+enum class Run { Calculate, Estimate, Analyse, Suggest, Audit };
 
-// A number such as "0.5", "-1" or "1e-3", within [least, most].
-double realNumber(std::string_view name, std::string_view text, double least, double most)
+constexpr unsigned bit(Run run)
 {
-    const DecimalNumber read = readDecimalNumber(text.substr(text.substr(0, 1) == "-"));
-    const bool whole = read.status == DecimalNumber::Status::Read && read.stop == text.data() + text.size();
-    const double value = text.substr(0, 1) == "-" ? -read.value : read.value;
-    if (!whole || !(value >= least && value <= most))
-        throw UsageError{"option " + option(name) + " takes a number from " + formatMatrixValue(least) + " to "
-                         + formatMatrixValue(most) + ", not '" + std::string(text) + "'"};
-    return value;
+    return 1u << unsigned(run);
 }
+constexpr unsigned kMatrices = bit(Run::Calculate) | bit(Run::Estimate);
+constexpr unsigned kCorrelations = bit(Run::Analyse) | bit(Run::Suggest) | bit(Run::Audit);
 
-// One of the words an option takes.
-template <typename Choice>
-Choice chosen(std::string_view name, std::string_view text, std::initializer_list<std::pair<std::string_view, Choice>> choices)
+// The run that the others refine (an audit is an analysis checked against a table), and the option
+// that stands for a run.
+Run baseOf(Run run)
 {
-    for (const auto &[word, choice] : choices)
-        if (word == text)
-            return choice;
-    std::string words;
-    std::size_t index = 0;
-    for (const auto &[word, choice] : choices) {
-        if (index > 0)
-            words += index + 1 == choices.size() ? " or " : ", ";
-        words += word;
-        ++index;
+    return bit(run) & kMatrices ? Run::Calculate : Run::Analyse;
+}
+std::string_view optionOf(Run run)
+{
+    switch (run) {
+    case Run::Estimate:
+        return "factor-correlations";
+    case Run::Suggest:
+        return "suggest-factors";
+    case Run::Audit:
+        return "audit";
+    default:
+        return "correlations";
     }
-    throw UsageError{"option " + option(name) + " takes " + words + ", not '" + std::string(text) + "'"};
+}
+
+// Each option: whether it takes a value, the runs it belongs to, what the form takes it as, and
+// why it does not combine with the option of a run it does not belong to.
+struct OptionRow {
+    std::string_view name;
+    bool value;
+    unsigned runs;
+    std::optional<FormField> field = std::nullopt;
+    std::string_view why = {};
+};
+
+constexpr unsigned kEvery = kMatrices | kCorrelations;
+constexpr unsigned kAnalysis = bit(Run::Analyse);
+const OptionRow kOptions[] = {
+    {"help", false, kEvery},
+    {"version", false, kEvery},
+    {"variables", true, kEvery},
+    {"factors", true, kEvery & ~bit(Run::Suggest)},
+    {"pattern", true, kMatrices},
+    {"loadings", true, bit(Run::Calculate)},
+    {"factor-correlations", true, bit(Run::Estimate)},
+    {"second-order", true, bit(Run::Calculate), std::nullopt, " (one second-order factor)"},
+    {"schmid-leiman", false, kMatrices | kAnalysis},
+    {"csv", false, kMatrices | kAnalysis},
+    {"report", true, kEvery},
+    {"correlations", true, kCorrelations},
+    {"observations", true, kCorrelations},
+    {"extraction", true, kAnalysis, FormField::Extraction},
+    {"rotation", true, kAnalysis, FormField::Rotation},
+    {"gamma", true, kAnalysis, FormField::Gamma},
+    {"geomin-epsilon", true, kAnalysis, FormField::Epsilon},
+    {"promax-power", true, kAnalysis, FormField::PromaxPower},
+    {"promax-target", true, kAnalysis, FormField::PromaxTarget},
+    {"no-kaiser", false, kAnalysis, FormField::Kaiser},
+    {"starts", true, kAnalysis | bit(Run::Audit), FormField::Starts},
+    {"seed", true, kCorrelations, FormField::Seed},
+    {"pattern-out", true, kAnalysis},
+    {"phi-out", true, kAnalysis},
+    {"suggest-factors", false, bit(Run::Suggest)},
+    {"audit", true, bit(Run::Audit)},
+    {"audit-phi", true, bit(Run::Audit)},
+    {"perturb", true, bit(Run::Audit), FormField::Redrawings},
+    {"method", true, bit(Run::Estimate) | kAnalysis | bit(Run::Audit), FormField::SecondOrder},
+};
+
+// "a and b", "a, b and c".
+std::string listed(const std::vector<std::string> &items, std::string_view last = " and ")
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? std::string(last) : std::string(", ")) + items[i];
+    return text;
+}
+
+// The options of the runs an option belongs to, as the message that it applies to them only says:
+// "'--factor-correlations' and '--correlations'".
+std::string runsOf(const OptionRow &row)
+{
+    std::vector<std::string> options;
+    for (const Run run : {Run::Estimate, Run::Analyse, Run::Suggest, Run::Audit}) {
+        if (!(row.runs & bit(run)) || (run != baseOf(run) && (row.runs & bit(baseOf(run)))))
+            continue;
+        const std::string named = option(optionOf(run) == row.name ? optionOf(baseOf(run)) : optionOf(run));
+        if (std::find(options.begin(), options.end(), named) == options.end())
+            options.push_back(named);
+    }
+    return listed(options);
+}
+
+// Whether an option belongs to none of the runs of the correlation matrix's kind, given with one.
+bool replacedByCorrelations(const OptionRow &row, Run run)
+{
+    return (bit(run) & kCorrelations) && !(row.runs & kCorrelations);
+}
+
+// Refuses an option given in a run it does not belong to: one that another run's option stands
+// for (an audit's --perturb) applies to that run only; one of the run this one refines (an
+// analysis's --rotation in an audit) does not combine with this run's option.
+void refuseOutOfItsRun(const OptionRow &row, Run run)
+{
+    if (row.runs & bit(run))
+        return;
+    const std::string named = "option " + option(row.name);
+    if (replacedByCorrelations(row, run))
+        throw UsageError{named + " does not combine with '--correlations', which stands in place of the pattern and "
+                                 "the loadings"};
+    const unsigned family = bit(run) & kMatrices ? kMatrices : kCorrelations;
+    bool standsForARun = false;
+    for (const Run other : {Run::Estimate, Run::Analyse, Run::Suggest, Run::Audit})
+        standsForARun = standsForARun || optionOf(other) == row.name;
+    if (run != baseOf(run) && ((row.runs & bit(baseOf(run))) || ((row.runs & family) && standsForARun)))
+        throw UsageError{named + " does not combine with " + option(optionOf(run)) + std::string(row.why)};
+    throw UsageError{named + " applies to " + runsOf(row) + " only"};
+}
+
+// A value the form did not take, said as the option's. A count given in digits but out of its
+// range stops as the calculation's counts do.
+[[noreturn]] void refuse(const FormRefusal &refusal, std::string_view given)
+{
+    const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                  [&](const OptionRow &candidate) { return candidate.field == refusal.field; });
+    const std::string named = option(row->name);
+    const bool count = refusal.field == FormField::Starts || refusal.field == FormField::Redrawings;
+    if (count && refusal.outOfRange) {
+        const std::string takes = fieldTakes(refusal.field); // "a whole number from 0 to N"
+        throw CountOutOfRange{"--" + std::string(row->name) + " must range" + takes.substr(takes.find(" from"))
+                              + ", not " + std::string(given)};
+    }
+    if (count)
+        throw UsageError{"option " + named + " needs a whole number, not '" + std::string(given) + "'"};
+    throw UsageError{"option " + named + " takes " + fieldTakes(refusal.field) + ", not '" + std::string(given) + "'"};
+}
+
+void take(std::optional<FormRefusal> refusal, std::string_view given)
+{
+    if (refusal)
+        refuse(*refusal, given);
 }
 
 } // namespace
@@ -219,43 +199,8 @@ Choice chosen(std::string_view name, std::string_view text, std::initializer_lis
 Options parseArguments(int argc, char **argv)
 {
     Options options;
-    std::string secondOrder, method, extraction, rotation, gamma, epsilon, power, target, starts, seed, perturb;
-    struct ValueOption {
-        std::string_view name;
-        std::string *field;
-    };
-    const ValueOption valueOptions[] = {{"variables", &options.variables},
-                                        {"factors", &options.factors},
-                                        {"pattern", &options.pattern},
-                                        {"loadings", &options.loadings},
-                                        {"factor-correlations", &options.factorCorrelations},
-                                        {"method", &method},
-                                        {"second-order", &secondOrder},
-                                        {"report", &options.report},
-                                        {"correlations", &options.correlations},
-                                        {"observations", &options.observations},
-                                        {"extraction", &extraction},
-                                        {"rotation", &rotation},
-                                        {"gamma", &gamma},
-                                        {"geomin-epsilon", &epsilon},
-                                        {"promax-power", &power},
-                                        {"promax-target", &target},
-                                        {"starts", &starts},
-                                        {"seed", &seed},
-                                        {"pattern-out", &options.patternOut},
-                                        {"phi-out", &options.phiOut},
-                                        {"audit", &options.audit},
-                                        {"audit-phi", &options.auditPhi},
-                                        {"perturb", &perturb}};
-    bool noKaiser = false;
-    const std::pair<std::string_view, bool *> flagOptions[] = {{"help", &options.help},
-                                                                {"version", &options.version},
-                                                                {"schmid-leiman", &options.schmidLeiman},
-                                                                {"csv", &options.csv},
-                                                                {"no-kaiser", &noKaiser},
-                                                                {"suggest-factors", &options.suggestFactors}};
-
-    std::set<std::string, std::less<>> given;
+    std::map<std::string_view, std::string> values;
+    std::set<std::string_view> given;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "-h")
@@ -268,18 +213,15 @@ Options parseArguments(int argc, char **argv)
             value = argument.substr(equals + 1);
             argument = argument.substr(0, equals);
         }
-        const auto flag = std::find_if(std::begin(flagOptions), std::end(flagOptions),
-                                       [&](const auto &candidate) { return candidate.first == argument; });
-        const auto valueOption = std::find_if(std::begin(valueOptions), std::end(valueOptions),
-                                              [&](const ValueOption &candidate) { return candidate.name == argument; });
-        if (flag == std::end(flagOptions) && valueOption == std::end(valueOptions))
+        const auto row = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                      [&](const OptionRow &candidate) { return candidate.name == argument; });
+        if (row == std::end(kOptions))
             throw UsageError{"unknown option " + option(argument)};
-        if (!given.emplace(argument).second)
+        if (!given.insert(row->name).second)
             throw UsageError{"option " + option(argument) + " is given twice"};
-        if (flag != std::end(flagOptions)) {
+        if (!row->value) {
             if (value)
                 throw UsageError{"option " + option(argument) + " takes no value"};
-            *flag->second = true;
             continue;
         }
         if (!value) {
@@ -287,59 +229,61 @@ Options parseArguments(int argc, char **argv)
                 throw UsageError{"option " + option(argument) + " needs a value"};
             value = argv[++i];
         }
-        *valueOption->field = *value;
+        values[row->name] = *value;
     }
+    const auto has = [&given](std::string_view name) { return given.count(name) > 0; };
+    const auto valueOf = [&values](std::string_view name) { return values.count(name) ? values.at(name) : std::string(); };
+    options.help = has("help");
+    options.version = has("version");
     if (options.help || options.version)
         return options;
-    const auto has = [&given](std::string_view name) { return given.count(name) > 0; };
     const auto require = [&has](std::string_view name) {
         if (!has(name))
             throw UsageError{"option " + option(name) + " is missing"};
     };
-    const auto onlyWith = [&has](std::string_view name, bool allowed, std::string_view with) {
-        if (has(name) && !allowed)
-            throw UsageError{"option " + option(name) + " applies to " + std::string(with) + " only"};
-    };
+    for (const auto &[name, field] : {std::pair{"variables", &options.variables}, {"factors", &options.factors},
+                                      {"pattern", &options.pattern}, {"loadings", &options.loadings},
+                                      {"factor-correlations", &options.factorCorrelations},
+                                      {"report", &options.report}, {"correlations", &options.correlations},
+                                      {"observations", &options.observations}, {"pattern-out", &options.patternOut},
+                                      {"phi-out", &options.phiOut}, {"audit", &options.audit},
+                                      {"audit-phi", &options.auditPhi}})
+        *field = valueOf(name);
+    options.schmidLeiman = has("schmid-leiman");
+    options.csv = has("csv");
+    options.suggestFactors = has("suggest-factors");
 
-    const bool analysing = has("correlations");
-    if (analysing) {
-        for (std::string_view replaced : {"pattern", "loadings", "factor-correlations", "second-order"})
-            if (has(replaced))
-                throw UsageError{"option " + option(replaced) + " does not combine with '--correlations', which "
-                                 "stands in place of the pattern and the loadings"};
-        if (!options.suggestFactors)
-            require("factors");
-        if (options.correlations.empty())
-            throw UsageError{"option '--correlations' needs a file name"};
-    } else {
+    const Run run = !has("correlations")       ? (has("factor-correlations") ? Run::Estimate : Run::Calculate)
+                    : has("audit")             ? Run::Audit
+                    : options.suggestFactors   ? Run::Suggest
+                                               : Run::Analyse;
+    if (bit(run) & kMatrices) {
         require("variables");
         require("factors");
         require("pattern");
-        const bool phi = has("factor-correlations");
-        if (phi == has("loadings"))
+        if (has("factor-correlations") == has("loadings"))
             throw UsageError{"give either '--loadings' or '--factor-correlations', one of the two"};
-        if (phi)
+    }
+    // The options that the correlation matrix stands in place of first, then what it needs, then
+    // every option in the order of the table.
+    for (const OptionRow &row : kOptions)
+        if (has(row.name) && replacedByCorrelations(row, run))
+            refuseOutOfItsRun(row, run);
+    if (!(bit(run) & kMatrices) && !options.suggestFactors)
+        require("factors");
+    for (const OptionRow &row : kOptions)
+        if (has(row.name))
+            refuseOutOfItsRun(row, run);
+    if (bit(run) & kMatrices) {
+        if (run == Run::Estimate)
             options.loadings = options.factorCorrelations;
-        if (phi && has("second-order"))
-            throw UsageError{"option '--second-order' does not combine with '--factor-correlations' (one "
-                             "second-order factor)"};
         if (options.pattern == "-" && options.loadings == "-")
             throw UsageError{"only one of the two matrices can come from standard input"};
+    } else {
+        if (options.correlations.empty())
+            throw UsageError{"option '--correlations' needs a file name"};
     }
-    const std::string_view analysisOnly = "'--correlations'";
-    for (std::string_view name : {"observations", "extraction", "rotation", "gamma", "geomin-epsilon", "promax-power",
-                                  "promax-target", "no-kaiser", "starts", "seed", "pattern-out", "phi-out",
-                                  "suggest-factors", "audit"})
-        onlyWith(name, analysing, analysisOnly);
-    for (std::string_view name : {"audit-phi", "perturb"})
-        onlyWith(name, has("audit"), "'--audit'");
-    if (has("audit")) {
-        // The audit runs every convention itself, and reports a ranking, not one solution.
-        for (std::string_view name : {"extraction", "rotation", "gamma", "geomin-epsilon", "promax-power",
-                                      "promax-target", "no-kaiser", "pattern-out", "phi-out", "suggest-factors",
-                                      "schmid-leiman", "csv"})
-            if (has(name))
-                throw UsageError{"option " + option(name) + " does not combine with '--audit'"};
+    if (run == Run::Audit) {
         for (const auto &[name, file] : {std::pair<std::string_view, const std::string *>{"audit", &options.audit},
                                          {"audit-phi", &options.auditPhi}})
             if (has(name) && file->empty())
@@ -349,65 +293,62 @@ Options parseArguments(int argc, char **argv)
         if (options.correlations == "-" && (options.audit == "-" || options.auditPhi == "-"))
             throw UsageError{"only one of the correlations and the tables can come from standard input"};
     }
-    if (has("perturb"))
-        options.perturbations = countOption("perturb", perturb, kMostPerturbations);
-    if (options.suggestFactors)
-        for (std::string_view name : {"factors", "extraction", "rotation", "gamma", "geomin-epsilon",
-                                      "promax-power", "promax-target", "no-kaiser", "starts", "pattern-out", "phi-out",
-                                      "method", "schmid-leiman", "csv"})
-            if (has(name))
-                throw UsageError{"option " + option(name) + " does not combine with '--suggest-factors'"};
 
+    // The settings, as the form takes them: the choices first, so that the others can be checked
+    // against the rotation chosen.
+    AnalysisForm &form = options.form;
     if (has("method")) {
-        onlyWith("method", analysing || has("factor-correlations"), "'--factor-correlations' and '--correlations'");
-        options.method = chosen<EstimationMethod>("method", method, {{"minres", EstimationMethod::MinimumResidual},
-                                                                     {"ml", EstimationMethod::MaximumLikelihood}});
+        if (run == Run::Estimate) {
+            const EstimationRow *row = rowNamed(estimationRows(), valueOf("method"));
+            if (!row)
+                refuse({FormField::SecondOrder}, valueOf("method"));
+            options.method = row->method;
+        } else {
+            take(form.choose(FormField::SecondOrder, valueOf("method")), valueOf("method"));
+        }
     }
-    CorrelationsRequest &analysis = options.analysis;
-    analysis.secondOrderMethod = options.method;
-    if (has("extraction"))
-        analysis.extraction = chosen<ExtractionMethod>("extraction", extraction,
-                                                       {{"minres", ExtractionMethod::MinimumResidual},
-                                                        {"ml", ExtractionMethod::MaximumLikelihood},
-                                                        {"paf", ExtractionMethod::PrincipalAxes}});
-    RotationSettings &rotate = analysis.rotation;
-    if (has("rotation"))
-        rotate.method = chosen<RotationMethod>("rotation", rotation,
-                                               {{"oblimin", RotationMethod::Oblimin},
-                                                {"quartimin", RotationMethod::Quartimin},
-                                                {"geomin", RotationMethod::Geomin},
-                                                {"promax", RotationMethod::Promax},
-                                                {"varimax", RotationMethod::Varimax},
-                                                {"none", RotationMethod::None}});
-    onlyWith("gamma", rotate.method == RotationMethod::Oblimin, "'--rotation oblimin'");
-    onlyWith("geomin-epsilon", rotate.method == RotationMethod::Geomin, "'--rotation geomin'");
-    onlyWith("promax-power", rotate.method == RotationMethod::Promax, "'--rotation promax'");
-    onlyWith("promax-target", rotate.method == RotationMethod::Promax, "'--rotation promax'");
-    if (has("gamma"))
-        rotate.gamma = realNumber("gamma", gamma, kGammaRange.least, kGammaRange.most);
-    if (has("geomin-epsilon"))
-        rotate.epsilon = realNumber("geomin-epsilon", epsilon, kEpsilonRange.least, kEpsilonRange.most);
-    if (has("promax-power"))
-        rotate.promaxPower = realNumber("promax-power", power, kPromaxPowerRange.least, kPromaxPowerRange.most);
-    if (has("promax-target"))
-        rotate.promaxTarget = chosen<PromaxTarget>("promax-target", target,
-                                                   {{"raw", PromaxTarget::Raw}, {"normalized", PromaxTarget::Normalized}});
-    rotate.kaiser = !noKaiser;
-    if (has("starts")) {
-        rotate.starts = countOption("starts", starts, kMostStarts);
-    } else if (has("audit")) {
-        rotate.starts = kAuditStarts;
+    for (const auto &[name, field] : {std::pair{"extraction", FormField::Extraction}, {"rotation", FormField::Rotation}})
+        if (has(name))
+            take(form.choose(field, valueOf(name)), valueOf(name));
+    // A parameter of some rotations only, given for another, is a mistake.
+    for (const OptionRow &row : kOptions)
+        if (has(row.name) && row.field && run == Run::Analyse && !form.applies(*row.field))
+            if (const auto setting = settingOf(*row.field)) {
+                std::vector<std::string> rotations;
+                for (const RotationMethod method : rotationsTaking(*setting))
+                    rotations.push_back("'--rotation " + std::string(rowOf(method).name) + "'");
+                if (!rotations.empty())
+                    throw UsageError{"option " + option(row.name) + " applies to " + listed(rotations, " or ") + " only"};
+            }
+    for (const OptionRow &row : kOptions) {
+        if (!has(row.name) || !row.field)
+            continue;
+        const std::string value = valueOf(row.name);
+        switch (*row.field) {
+        case FormField::Extraction:
+        case FormField::Rotation:
+        case FormField::SecondOrder:
+            break;
+        case FormField::PromaxTarget:
+            take(form.choose(*row.field, value), value);
+            break;
+        case FormField::Kaiser:
+            form.setKaiser(false);
+            break;
+        case FormField::Seed:
+            take(form.setSeed(value), value);
+            break;
+        default:
+            take(form.setNumber(*row.field, std::string_view(value)), value);
+            break;
+        }
     }
-    if (has("seed")) {
-        const auto read = seedFromText(seed);
-        if (!read)
-            throw UsageError{"option '--seed' takes a whole number from 0 to " + std::to_string(kMostSeed) + ", not '"
-                             + seed + "'"};
-        rotate.seed = options.parallel.seed = *read;
-    }
+    form.observations = options.observations;
+    form.factors = options.factors;
+    form.variables = options.variables;
 
     if (has("second-order"))
-        options.secondOrderFactors = wholeNumber<std::int64_t>("second-order", secondOrder, Beyond::Largest);
+        options.secondOrderFactors = wholeNumber<std::int64_t>("second-order", valueOf("second-order"), Beyond::Largest);
     if ((options.schmidLeiman || has("report")) && options.secondOrderFactors != 1)
         throw UsageError{"the Schmid-Leiman solution needs one second-order factor (--second-order 1)"};
     // Nothing is written over what is read: compared as files, so that "./x.txt", a link to it or

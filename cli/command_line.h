@@ -1,14 +1,12 @@
 #pragma once
 
-#include "calc/solve/calculation.h"
+#include "calc/solve/analysis_form.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // varnex-calc's command line: what it says in --help, and the options read from it.
-
-extern const std::string_view kUsage;
 
 // A command line that cannot be run as given: the sentence that says why.
 struct UsageError {
@@ -35,11 +33,11 @@ struct Options {
     bool help = false;
     bool version = false;
 
-    // In place of the pattern and the loadings: a correlation matrix to analyse.
+    // In place of the pattern and the loadings: a correlation matrix to analyse, with the
+    // settings of the analysis (its texts are filled in once the files are read).
     std::string correlations;
     std::string observations;
-    CorrelationsRequest analysis; // its texts are filled in once the files are read
-    ParallelSettings parallel;
+    AnalysisForm form;
     bool suggestFactors = false;
     std::string patternOut; // the rotated pattern's file; empty for none
     std::string phiOut;     // the factor correlations' file
@@ -47,7 +45,6 @@ struct Options {
     // With the correlations: the published pattern (and Phi) to check against them.
     std::string audit;
     std::string auditPhi;
-    int perturbations = 200;
 
     bool analysing() const { return !correlations.empty(); }
 };

@@ -7,6 +7,7 @@
 #include "calc/text/visible_name.h"
 #include "cli/command_line.h"
 #include "cli/input_text.h"
+#include "cli/usage.h"
 #include "files/output_file.h"
 #include "varnex_version.h"
 
@@ -215,7 +216,7 @@ int deliverResult(const Options &options, const CalculationResult &result, Deliv
     if (!options.schmidLeiman)
         delivery.print(FormatInfluence(result.influence, LineEnd::Lf));
     else
-        delivery.print(FormatSchmidLeiman(*result.solution,
+        delivery.print(FormatSchmidLeiman(*result.tables,
                                           options.csv ? TableFormat::CommaSeparated : TableFormat::TabSeparated));
     return delivery.deliver();
 }
@@ -242,16 +243,23 @@ int calculate(const Options &options, CalculationRequest request)
         estimated ? sourceName(options.loadings) + " (factor correlations)" : sourceName(options.loadings);
     return deliverResult(options, result, {}, [&] {
         return FormatReport({sourceName(options.pattern), pattern, loadingsName, loadings, result.matrices,
-                             *result.solution});
+                             *result.solution, nullptr, &*result.tables});
     });
+}
+
+// The form of the analysis, with the correlation matrix's text and the names of the files.
+AnalysisForm formFor(const Options &options, const CalculationRequest &request, const std::string &text)
+{
+    AnalysisForm form = options.form;
+    form.correlations = text;
+    form.names = request.names;
+    form.hierarchicalSolution = request.hierarchicalSolution;
+    return form;
 }
 
 int suggestFactors(const Options &options, const CalculationRequest &request, const std::string &text)
 {
-    CorrelationsRequest correlations = options.analysis;
-    correlations.text = text;
-    correlations.observations = options.observations;
-    const auto suggested = SuggestFactors(request, correlations, options.parallel);
+    const auto suggested = formFor(options, request, text).suggest();
     if (const auto *problem = std::get_if<CalculationProblem>(&suggested))
         return stop(problem->mistake, options);
     const auto &result = std::get<FactorCountResult>(suggested);
@@ -266,52 +274,46 @@ int suggestFactors(const Options &options, const CalculationRequest &request, co
 
 int analyse(const Options &options, const CalculationRequest &request, const std::string &text)
 {
-    CorrelationsRequest correlations = options.analysis;
-    correlations.text = text;
-    correlations.observations = options.observations;
-    const auto analysed = AnalyseCorrelations(request, correlations);
+    const auto analysed = formFor(options, request, text).analyse();
     if (const auto *problem = std::get_if<CalculationProblem>(&analysed))
         return stop(problem->mistake, options);
     const AnalysisResult &result = std::get<AnalysisResult>(analysed);
-    const FactorAnalysis &analysis = result.analysis;
-    printNotes(analysis.notes);
+    const AnalysisTables tables = TabulateAnalysis(result.analysis);
+    printNotes(tables.notes);
     Delivery delivery;
-    for (const auto &[path, matrix] : {std::pair{&options.patternOut, &analysis.rotation.pattern},
-                                       std::pair{&options.phiOut, &analysis.rotation.phi}})
+    for (const auto &[path, rows] : {std::pair{&options.patternOut, &tables.patternRows},
+                                     std::pair{&options.phiOut, &tables.phiRows}})
         if (!path->empty())
-            delivery.file(*path, FormatMatrixRows(*matrix));
+            delivery.file(*path, *rows);
     if (!result.calculation) {
         std::fprintf(stderr, "varnex-calc: %s\n", result.noSecondOrder.c_str());
         // Correlated factors that no second-order factor fits stop the calculation; factors that
         // do not correlate leave their pattern to print, unless the solution was asked for.
-        if (analysis.oblique() || options.schmidLeiman || !options.report.empty())
+        if (result.analysis.oblique() || options.schmidLeiman || !options.report.empty())
             return kExitStopped;
-        delivery.print(FormatMatrixRows(analysis.rotation.pattern));
+        delivery.print(tables.patternRows);
         return delivery.deliver();
     }
     const CalculationResult &calculation = *result.calculation;
     return deliverResult(options, calculation, std::move(delivery), [&] {
         return FormatReport({sourceName(options.correlations), text, {}, {}, calculation.matrices,
-                             *calculation.solution, &analysis});
+                             *calculation.solution, &tables, &*calculation.tables});
     });
 }
 
-int audit(const Options &options, CalculationRequest request, const std::string &text)
+int audit(const Options &options, const CalculationRequest &request, const std::string &text)
 {
-    std::string pattern;
-    std::string phi;
-    for (auto [path, read] : {std::pair{&options.audit, &pattern}, std::pair{&options.auditPhi, &phi}})
+    AnalysisForm form = formFor(options, request, text);
+    for (auto [path, read] : {std::pair{&options.audit, &form.publishedPattern},
+                              std::pair{&options.auditPhi, &form.publishedPhi}})
         if (!path->empty())
             if (const auto status = readFile(*path, *read))
                 return *status;
     const std::string patternName = sourceName(options.audit);
     const std::string phiName = sourceName(options.auditPhi);
-    request.names.pattern = patternName;
-    request.names.factorCorrelations = phiName;
-    CorrelationsRequest correlations = options.analysis;
-    correlations.text = text;
-    correlations.observations = options.observations;
-    const auto audited = AuditCorrelations(request, correlations, {pattern, phi, options.perturbations});
+    form.names.pattern = patternName;
+    form.names.factorCorrelations = phiName;
+    const auto audited = form.audit();
     if (const auto *problem = std::get_if<CalculationProblem>(&audited))
         return stop(problem->mistake, options);
     const AuditResult &result = std::get<AuditResult>(audited);
@@ -320,9 +322,10 @@ int audit(const Options &options, CalculationRequest request, const std::string 
     printNotes(tables.notes);
     Delivery delivery;
     if (!options.report.empty())
-        delivery.file(options.report,
-                      FormatAuditReport({sourceName(options.correlations), text, patternName, pattern,
-                                         options.auditPhi.empty() ? std::string() : phiName, phi, result}));
+        delivery.file(options.report, FormatAuditReport({sourceName(options.correlations), text, patternName,
+                                                         form.publishedPattern,
+                                                         options.auditPhi.empty() ? std::string() : phiName,
+                                                         form.publishedPhi, result}));
     std::string output = FormatTable(tables.ranking, TableFormat::TabSeparated) + tables.verdict + "\n";
     if (!tables.sensitivity.rows.empty())
         output += "\n" + FormatTable(tables.sensitivity, TableFormat::TabSeparated);
@@ -350,7 +353,7 @@ int main(int argc, char **argv)
         return kExitStopped;
     }
     if (options.help)
-        return printAndExit(kUsage);
+        return printAndExit(usageText());
     if (options.version)
         return printAndExit("varnex-calc " VARNEX_SHORT_VERSION "\n");
 

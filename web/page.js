@@ -357,7 +357,7 @@ function analyse() {
     }
     analysis = { inputs, result };
     byId('analysis-result').hidden = false;
-    byId('analysis-settings').textContent = `${result.variables} variables, ${result.factors} factors: ${result.settings}.`;
+    byId('analysis-settings').textContent = `${result.settings}.`;
     const tables = [tableElement('Pattern and communalities (h2)', result.pattern),
                     tableElement('Structure', result.structure),
                     tableElement('Factor correlations (Φ)', result.phi),
@@ -414,11 +414,11 @@ function printedElement(caption, table) {
   return box;
 }
 
-// "Check against the paper": the audit's starts are its own unless the user set others.
+// "Check against the paper": the audit's starts are its own unless the user chose a number.
 function audit() {
   runAnalysis('Checking every convention against the paper…', (inputs) => {
     const starts = byId('starts');
-    if (starts.value === starts.defaultValue)
+    if (!starts.dataset.chosen && starts.value === starts.defaultValue)
       delete inputs.starts;
     const redrawings = byId('redrawings');
     const result = engine.audit({ ...inputs, 'audit-pattern': byId('audit-pattern').value,
@@ -499,7 +499,18 @@ function keepSoon() {
   keepTimer = setTimeout(keepNow, 300);
 }
 
-function restoreInputs() {
+// The lists' choices and the settings' rotations, from the engine's catalogue of methods.
+function showCatalogue(catalogue) {
+  for (const [id, choices] of Object.entries(catalogue)) {
+    if (id !== 'appliesTo')
+      byId(id).replaceChildren(...choices.map((choice, place) => new Option(choice.words, choice.name, place === 0,
+                                                                             place === 0)));
+  }
+  for (const [id, rotations] of Object.entries(catalogue.appliesTo))
+    byId(id).closest('[data-rotations]').dataset.rotations = rotations.join(' ');
+}
+
+function restoreInputs(listsOnly = false) {
   let stored = null;
   try {
     stored = JSON.parse(localStorage.getItem(storageKey));
@@ -508,13 +519,15 @@ function restoreInputs() {
   }
   if (typeof stored?.values !== 'object' || stored.values === null)
     return;
-  for (const control of kept) {
+  for (const control of kept.filter((control) => !listsOnly || control.tagName === 'SELECT')) {
     const value = stored.values[control.id];
     if (control.type === 'checkbox' && typeof value === 'boolean')
       control.checked = value;
     else if (typeof value === 'string' && (control.tagName !== 'SELECT' || [...control.options].some((o) => o.value === value)))
       control.value = value;
   }
+  if (listsOnly)
+    return;
   estimatedFrom = shaped(stored.estimatedFrom, { factors: 'string', phi: 'string', method: 'string' });
   analysedFrom = shaped(stored.analysedFrom, Object.fromEntries(analysisControls.map((control) =>
     [control.id, control.type === 'checkbox' ? 'boolean' : control.type === 'number' ? 'number' : 'string'])));
@@ -542,6 +555,7 @@ function forgetInputs() {
     else
       control.value = control.defaultValue;
   }
+  delete byId('starts').dataset.chosen;
   estimatedFrom = null;
   analysedFrom = null;
   clearResult();
@@ -677,6 +691,7 @@ byId('use').addEventListener('click', useAnalysis);
 byId('audit').addEventListener('click', audit);
 byId('forget').addEventListener('click', forgetInputs);
 byId('rotation').addEventListener('change', showSettingsThatApply);
+byId('starts').addEventListener('input', () => { byId('starts').dataset.chosen = 'true'; });
 threshold.addEventListener('change', redrawPathDiagram);
 byId('download-report').addEventListener('click', () => {
   if (downloads)
@@ -711,6 +726,10 @@ engineCompiled.then((compiled) => VarnexModule({
   },
 })).then((module) => {
   engine = module;
+  showCatalogue(engine.catalogue());
+  // The lists were empty when the kept inputs were put back: their choices too, now.
+  restoreInputs(true);
+  showSettingsThatApply();
   for (const [id, [least, most]] of Object.entries(engine.settingRanges())) {
     byId(id).min = least;
     byId(id).max = most;

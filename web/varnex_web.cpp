@@ -6,6 +6,7 @@
 #include "calc/render/diagrams.h"
 #include "calc/render/report.h"
 #include "calc/render/schmid_leiman_table.h"
+#include "calc/solve/analysis_form.h"
 #include "calc/solve/analysis_tables.h"
 #include "calc/solve/calculation.h"
 #include "calc/text/field_limits.h"
@@ -15,6 +16,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -65,6 +67,13 @@ FieldPlace placeOf(std::string_view text, std::size_t byteOffset)
     return place;
 }
 
+// A control's value that is not taken (a setting outside its range, a name that is no method):
+// the control's id and why.
+struct SettingRefused {
+    std::string field;
+    std::string message;
+};
+
 // The page's fields, by the ids the page gives them: what it hands in.
 struct PageFields {
     std::string variables;
@@ -73,14 +82,28 @@ struct PageFields {
     std::string loadings;
     std::string phi;
     EstimationMethod method = EstimationMethod::MinimumResidual;
+    bool methodKnown = true; // the method is one of the catalogue's
 
     static PageFields of(const val &fields)
     {
         const auto text = [&fields](const char *id) {
             return fields.hasOwnProperty(id) ? fields[id].as<std::string>() : std::string();
         };
-        return {text("variables"), text("factors"), text("pattern"), text("loadings"), text("phi"),
-                text("method") == "ml" ? EstimationMethod::MaximumLikelihood : EstimationMethod::MinimumResidual};
+        PageFields read{text("variables"), text("factors"), text("pattern"), text("loadings"), text("phi")};
+        if (fields.hasOwnProperty("method")) {
+            const EstimationRow *row = rowNamed(estimationRows(), text("method"));
+            read.methodKnown = row != nullptr;
+            read.method = row ? row->method : read.method;
+        }
+        return read;
+    }
+
+    // Why the method is refused, where it is not the catalogue's.
+    std::optional<SettingRefused> methodRefused() const
+    {
+        if (methodKnown)
+            return std::nullopt;
+        return SettingRefused{"method", "Method must be " + fieldTakes(FormField::SecondOrder) + "."};
     }
 
     // The field that holds an input, and its text (for a stretch of it to be selected).
@@ -107,26 +130,64 @@ struct PageFields {
 constexpr std::string_view kPublishedPatternLabel = "Published pattern";
 constexpr std::string_view kPublishedPhiLabel = "Published factor correlations";
 
-// A setting of the analysis outside the range its control takes: the control's id and why.
-struct SettingRefused {
-    std::string field;
-    std::string message;
+// The page's controls of the analysis, by their ids, with the field of the form each stands for
+// and its label, which names it in messages.
+struct AnalysisControl {
+    const char *id;
+    FormField field;
+    std::string_view label;
 };
 
-// The fields of the analysis of a correlation matrix, by the ids the page gives them, with its
-// choices and its settings as numbers; a setting that applies and lies outside its range (or is
-// no number) is refused, never passed on. The audit's fields come too, where the page sends them.
+// A setting's label as a control shows it, without the keyboard's mark.
+std::string_view labelOf(RotationSetting setting)
+{
+    static const auto labels = [] {
+        std::vector<std::pair<RotationSetting, std::string>> unmarked;
+        for (const SettingRow &row : settingRows()) {
+            std::string label(row.label);
+            label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+            unmarked.emplace_back(row.setting, label);
+        }
+        return unmarked;
+    }();
+    for (const auto &[row, label] : labels)
+        if (row == setting)
+            return label;
+    return {};
+}
+
+const std::vector<AnalysisControl> &analysisControls()
+{
+    static const std::vector<AnalysisControl> controls{
+        {"extraction", FormField::Extraction, "Extraction"},
+        {"rotation", FormField::Rotation, "Rotation"},
+        {"analysis-method", FormField::SecondOrder, "Second-order loadings by"},
+        {"gamma", FormField::Gamma, labelOf(RotationSetting::Gamma)},
+        {"epsilon", FormField::Epsilon, labelOf(RotationSetting::Epsilon)},
+        {"promax-power", FormField::PromaxPower, labelOf(RotationSetting::PromaxPower)},
+        {"promax-target", FormField::PromaxTarget, labelOf(RotationSetting::PromaxTarget)},
+        {"kaiser", FormField::Kaiser, labelOf(RotationSetting::Kaiser)},
+        {"starts", FormField::Starts, labelOf(RotationSetting::Starts)},
+        {"seed", FormField::Seed, labelOf(RotationSetting::Seed)},
+        {"redrawings", FormField::Redrawings, "Redrawings"},
+    };
+    return controls;
+}
+
+// The fields of the analysis of a correlation matrix, by the ids the page gives them, in the form:
+// a value that the form does not take (a setting outside its range, a name the catalogue does not
+// hold) is refused in the field that holds it, never passed on. Only the settings that apply to the
+// rotation chosen are read, as only they show on the page; the audit reads none of the rotation's
+// own, and its starts only where the page sends them (where the user chose a number).
 struct AnalysisFields {
     std::string correlations;
     std::string observations;
     std::string factors;
     std::string auditPattern;
     std::string auditPhi;
-    CorrelationsRequest request;
+    AnalysisForm form;
     std::optional<SettingRefused> refused;
 
-    // `audit`: the settings of the audit, which tries every rotation itself and makes
-    // kAuditStarts random starts unless the page sends others.
     static AnalysisFields of(const val &fields, bool audit = false)
     {
         const auto text = [&fields](const char *id) {
@@ -134,61 +195,54 @@ struct AnalysisFields {
         };
         AnalysisFields read{text("correlations"), text("observations"), text("analysis-factors"),
                             text("audit-pattern"), text("audit-phi"), {}, {}};
-        // A setting's value, where the page sends one and it lies within [least, most] (a whole
-        // number where `whole`); otherwise the first such setting is refused and `otherwise` kept.
-        const auto number = [&](const char *id, std::string_view label, double otherwise, double least, double most,
-                                bool whole = false) {
-            if (!fields.hasOwnProperty(id) || read.refused)
-                return otherwise;
-            const val given = fields[id];
-            const double value = given.isNumber() ? given.as<double>() : std::nan("");
-            if (std::isfinite(value) && value >= least && value <= most && (!whole || std::floor(value) == value))
-                return value;
-            read.refused = SettingRefused{id, std::string(label) + " must be " + (whole ? "a whole number" : "a number")
-                                                  + " from " + formatMatrixValue(least) + " to "
-                                                  + formatMatrixValue(most) + "."};
-            return otherwise;
-        };
-        CorrelationsRequest &request = read.request;
-        const std::string extraction = text("extraction");
-        request.extraction = extraction == "ml"    ? ExtractionMethod::MaximumLikelihood
-                             : extraction == "paf" ? ExtractionMethod::PrincipalAxes
-                                                   : ExtractionMethod::MinimumResidual;
-        const std::string rotation = text("rotation");
-        RotationSettings &rotate = request.rotation;
-        for (const auto &[name, method] : {std::pair{"quartimin", RotationMethod::Quartimin},
-                                           {"geomin", RotationMethod::Geomin},
-                                           {"promax", RotationMethod::Promax},
-                                           {"varimax", RotationMethod::Varimax},
-                                           {"none", RotationMethod::None}})
-            if (rotation == name)
-                rotate.method = method;
-        // Only the settings of the rotation chosen are read, as only they show on the page; the
-        // audit reads none of them.
-        if (!audit && rotate.method == RotationMethod::Oblimin)
-            rotate.gamma = number("gamma", "Gamma", rotate.gamma, kGammaRange.least, kGammaRange.most);
-        if (!audit && rotate.method == RotationMethod::Geomin)
-            rotate.epsilon = number("epsilon", "Epsilon", rotate.epsilon, kEpsilonRange.least, kEpsilonRange.most);
-        if (!audit && rotate.method == RotationMethod::Promax)
-            rotate.promaxPower = number("promax-power", "Power", rotate.promaxPower, kPromaxPowerRange.least,
-                                        kPromaxPowerRange.most);
-        rotate.promaxTarget = text("promax-target") == "normalized" ? PromaxTarget::Normalized : PromaxTarget::Raw;
-        rotate.kaiser = !fields.hasOwnProperty("kaiser") || fields["kaiser"].as<bool>();
-        if (audit || rotate.method != RotationMethod::None)
-            rotate.starts = int(number("starts", "Random starts", audit ? kAuditStarts : rotate.starts, 0, kMostStarts,
-                                       true));
-        // As typed, since a page's number holds whole numbers exactly only to 2^53.
-        if (fields.hasOwnProperty("seed") && !read.refused) {
-            if (const auto seed = seedFromText(text("seed")))
-                rotate.seed = *seed;
-            else
-                read.refused = SettingRefused{"seed", "Seed must be a whole number from 0 to " + std::to_string(kMostSeed)
-                                                          + "."};
+        AnalysisForm &form = read.form;
+        form.correlations = read.correlations;
+        form.observations = read.observations;
+        form.factors = read.factors;
+        form.publishedPattern = read.auditPattern;
+        form.publishedPhi = read.auditPhi;
+        form.names = {.pattern = kPublishedPatternLabel,
+                      .factorCorrelations = kPublishedPhiLabel,
+                      .correlations = kCorrelationsLabel};
+        for (const AnalysisControl &control : analysisControls()) {
+            if (read.refused || !fields.hasOwnProperty(control.id))
+                continue;
+            const val given = fields[control.id];
+            std::optional<FormRefusal> refusal;
+            switch (control.field) {
+            case FormField::Extraction:
+            case FormField::Rotation:
+            case FormField::SecondOrder:
+                refusal = form.choose(control.field, text(control.id));
+                break;
+            case FormField::PromaxTarget:
+                if (!audit)
+                    refusal = form.choose(control.field, text(control.id));
+                break;
+            case FormField::Kaiser:
+                form.setKaiser(given.as<bool>());
+                break;
+            case FormField::Seed:
+                // As typed, since a page's number holds whole numbers exactly only to 2^53.
+                refusal = form.setSeed(text(control.id));
+                break;
+            case FormField::Starts:
+                if (audit || form.applies(control.field))
+                    refusal = form.setNumber(control.field, given.isNumber() ? given.as<double>() : std::nan(""));
+                break;
+            case FormField::Redrawings:
+                if (audit)
+                    refusal = form.setNumber(control.field, given.isNumber() ? given.as<double>() : std::nan(""));
+                break;
+            default:
+                if (!audit && form.applies(control.field))
+                    refusal = form.setNumber(control.field, given.isNumber() ? given.as<double>() : std::nan(""));
+                break;
+            }
+            if (refusal)
+                read.refused = SettingRefused{control.id, std::string(control.label) + " must be "
+                                                              + fieldTakes(control.field) + "."};
         }
-        request.secondOrderMethod =
-            text("analysis-method") == "ml" ? EstimationMethod::MaximumLikelihood : EstimationMethod::MinimumResidual;
-        request.text = read.correlations;
-        request.observations = read.observations;
         return read;
     }
 
@@ -212,12 +266,6 @@ struct AnalysisFields {
         default:
             return {"", {}};
         }
-    }
-
-    // The request of the calculation it stands for: its count of factors, digits only, as typed.
-    CalculationRequest calculation() const
-    {
-        return {.factors = factors, .countReading = CountReading::Digits, .names = {.correlations = kCorrelationsLabel}};
     }
 };
 
@@ -354,7 +402,7 @@ val solutionObject(const CalculationResult &result, double threshold, const std:
     object.set("pathDiagramCaption", pathDiagramThresholdText(threshold));
     object.set("varianceBars", VarianceBarsSvg(*result.solution));
     object.set("report", report);
-    object.set("csv", FormatSchmidLeiman(*result.solution, TableFormat::CommaSeparated));
+    object.set("csv", FormatSchmidLeiman(tables, TableFormat::CommaSeparated));
     return object;
 }
 
@@ -385,13 +433,12 @@ val calculate(const val &fieldTexts, const val &estimatedFrom, const val &analys
     const PageFields fields = PageFields::of(fieldTexts);
     const double shownFrom = displayThreshold(threshold);
     if (!analysedFrom.isNull() && !analysedFrom.isUndefined()) {
-        const AnalysisFields analysis = AnalysisFields::of(analysedFrom);
+        AnalysisFields analysis = AnalysisFields::of(analysedFrom);
         if (analysis.refused)
             return failure(*analysis.refused);
-        CalculationRequest request = analysis.calculation();
-        request.variables = fields.variables;
-        request.factors = fields.factors;
-        const auto outcome = AnalyseCorrelations(request, analysis.request);
+        analysis.form.variables = fields.variables;
+        analysis.form.factors = fields.factors;
+        const auto outcome = analysis.form.analyse();
         if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
             return failure(*problem, problem->input == CalculationInput::Correlations
                                              || problem->input == CalculationInput::Observations
@@ -403,8 +450,9 @@ val calculate(const val &fieldTexts, const val &estimatedFrom, const val &analys
         if (!result.calculation)
             return failureOfNoField(result.noSecondOrder);
         val object = resultObject(*result.calculation, shownFrom, [&] {
+            const AnalysisTables tables = TabulateAnalysis(result.analysis);
             return FormatReport({kCorrelationsLabel, analysis.correlations, {}, {}, result.calculation->matrices,
-                                 *result.calculation->solution, &result.analysis});
+                                 *result.calculation->solution, &tables, &*result.calculation->tables});
         });
         object.set("source", "The pattern comes from the factor analysis of the " + std::string(kCorrelationsLabel)
                                  + " (" + TabulateAnalysis(result.analysis).settings
@@ -420,6 +468,8 @@ val calculate(const val &fieldTexts, const val &estimatedFrom, const val &analys
     PageFields source;
     if (!estimatedFrom.isNull() && !estimatedFrom.isUndefined()) {
         source = PageFields::of(estimatedFrom);
+        if (const auto refused = source.methodRefused())
+            return failure(*refused);
         request.loadings = LoadingsFromFactorCorrelations{source.phi, source.method};
     }
     const CalculationOutcome outcome = Calculate(request);
@@ -428,7 +478,7 @@ val calculate(const val &fieldTexts, const val &estimatedFrom, const val &analys
     const auto &result = std::get<CalculationResult>(outcome);
     return resultObject(result, shownFrom, [&] {
         return FormatReport({kPatternCaption, fields.pattern, kLoadingsCaption, fields.loadings, result.matrices,
-                             *result.solution});
+                             *result.solution, nullptr, &*result.tables});
     });
 }
 
@@ -465,7 +515,7 @@ val analyse(const val &fieldTexts)
     const AnalysisFields fields = AnalysisFields::of(fieldTexts);
     if (fields.refused)
         return failure(*fields.refused);
-    const auto outcome = AnalyseCorrelations(fields.calculation(), fields.request);
+    const auto outcome = fields.form.analyse();
     if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
         return failure(*problem, fields);
     const AnalysisResult &result = std::get<AnalysisResult>(outcome);
@@ -473,7 +523,7 @@ val analyse(const val &fieldTexts)
     const AnalysisTables tables = TabulateAnalysis(analysis);
     val object = val::object();
     object.set("ok", true);
-    object.set("settings", tables.settings);
+    object.set("settings", tables.sentence());
     object.set("variables", int(analysis.correlations.variables()));
     object.set("factors", int(analysis.settings.factors));
     object.set("pattern", tableObject(tables.pattern));
@@ -517,9 +567,7 @@ val suggestFactors(const val &fieldTexts)
     const AnalysisFields fields = AnalysisFields::of(fieldTexts);
     if (fields.refused)
         return failure(*fields.refused);
-    ParallelSettings parallel;
-    parallel.seed = fields.request.rotation.seed;
-    const auto outcome = SuggestFactors(fields.calculation(), fields.request, parallel);
+    const auto outcome = fields.form.suggest();
     if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
         return failure(*problem, fields);
     const FactorCountSuggestion &suggestion = std::get<FactorCountResult>(outcome).suggestion;
@@ -537,6 +585,8 @@ val suggestFactors(const val &fieldTexts)
 val estimateLoadings(const val &fieldTexts)
 {
     const PageFields fields = PageFields::of(fieldTexts);
+    if (const auto refused = fields.methodRefused())
+        return failure(*refused);
     const auto estimated = EstimateLoadings(fields.factors, CountReading::Digits, {fields.phi, fields.method},
                                             kFactorCorrelationsCaption);
     if (const auto *problem = std::get_if<CalculationProblem>(&estimated)) {
@@ -597,16 +647,7 @@ val audit(const val &fieldTexts)
     const AnalysisFields fields = AnalysisFields::of(fieldTexts, true);
     if (fields.refused)
         return failure(*fields.refused);
-    const bool redrawn = fieldTexts.hasOwnProperty("redrawings") && fieldTexts["redrawings"].isNumber();
-    const double redrawings = redrawn ? fieldTexts["redrawings"].as<double>() : std::nan("");
-    if (!(redrawings >= 0 && redrawings <= kMostPerturbations && std::floor(redrawings) == redrawings))
-        return failure(SettingRefused{"redrawings", "Redrawings must be a whole number from 0 to "
-                                                        + std::to_string(kMostPerturbations) + "."});
-    CalculationRequest request = fields.calculation();
-    request.names.pattern = kPublishedPatternLabel;
-    request.names.factorCorrelations = kPublishedPhiLabel;
-    const auto outcome =
-        AuditCorrelations(request, fields.request, {fields.auditPattern, fields.auditPhi, int(redrawings)});
+    const auto outcome = fields.form.audit();
     if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
         return failure(*problem, fields);
     const AuditResult &result = std::get<AuditResult>(outcome);
@@ -670,16 +711,52 @@ EMSCRIPTEN_BINDINGS(varnex)
     // The ranges of the settings' controls, for their spin buttons; the engine refuses what lies outside.
     emscripten::function("settingRanges", +[] {
         val ranges = val::object();
-        for (const auto &[id, range] : {std::pair{"gamma", kGammaRange},
-                                        {"epsilon", kEpsilonRange},
-                                        {"promax-power", kPromaxPowerRange},
-                                        {"starts", SettingRange{0, kMostStarts}},
-                                        {"redrawings", SettingRange{0, kMostPerturbations}}}) {
+        for (const AnalysisControl &control : analysisControls()) {
+            const auto setting = settingOf(control.field);
+            const bool number = control.field == FormField::Redrawings || (setting && rowOf(*setting).number)
+                || control.field == FormField::Starts;
+            if (!number)
+                continue;
+            const SettingRange range = control.field == FormField::Redrawings ? SettingRange{0, double(kMostPerturbations)}
+                                                                               : rowOf(*setting).range;
             val pair = val::array();
             pair.call<void>("push", range.least);
             pair.call<void>("push", range.most);
-            ranges.set(id, pair);
+            ranges.set(control.id, pair);
         }
         return ranges;
+    });
+    // The choices of the page's lists, by the catalogue (the first is the default), and the rotations
+    // each setting's box applies to.
+    emscripten::function("catalogue", +[] {
+        const auto choices = [](const auto &rows) {
+            val list = val::array();
+            for (const auto &row : rows) {
+                val choice = val::object();
+                choice.set("name", std::string(row.name));
+                choice.set("words", std::string(row.words));
+                list.call<void>("push", choice);
+            }
+            return list;
+        };
+        val catalogue = val::object();
+        catalogue.set("extraction", choices(extractionRows()));
+        catalogue.set("rotation", choices(rotationRows()));
+        catalogue.set("promax-target", choices(promaxTargetRows()));
+        catalogue.set("analysis-method", choices(estimationRows()));
+        catalogue.set("method", choices(estimationRows()));
+        val appliesTo = val::object();
+        for (const AnalysisControl &control : analysisControls()) {
+            const auto setting = settingOf(control.field);
+            if (!setting || control.field == FormField::Seed)
+                continue; // the seed is parallel analysis's too
+            val rotations = val::array();
+            for (const RotationRow &row : rotationRows())
+                if (applies(*setting, row.method))
+                    rotations.call<void>("push", std::string(row.name));
+            appliesTo.set(control.id, rotations);
+        }
+        catalogue.set("appliesTo", appliesTo);
+        return catalogue;
     });
 }

@@ -158,8 +158,8 @@ void ControlWnd::keepSolution(const CalculationResult &result, const std::string
         showNoSolution(QString::fromStdString(result.noSolutionReason));
         return;
     }
-    m_hierarchical = HierarchicalInput{result.matrices, *result.solution, std::string(kPatternCaption), patternText,
-                                       std::string(kLoadingsCaption), loadingsText};
+    m_hierarchical = HierarchicalInput{result.matrices, *result.solution, *result.tables, std::string(kPatternCaption),
+                                       patternText, std::string(kLoadingsCaption), loadingsText};
     if (m_analysisTaken) {
         m_hierarchical->patternName = kCorrelationsCaption;
         m_hierarchical->patternText = m_analysisTaken->correlationsText;

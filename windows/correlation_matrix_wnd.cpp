@@ -46,14 +46,17 @@ namespace {
 
 // A setting's number as a person writes it ("0.01", not "0.010000"); typed with as many decimals
 // as the box keeps.
+// A number setting of the rotation, with the range, decimals and step the catalogue gives it.
 class SettingBox : public QDoubleSpinBox {
 public:
-    SettingBox(QWidget *parent, SettingRange range, int decimals, double step, double value) : QDoubleSpinBox(parent)
+    SettingBox(QWidget *parent, RotationSetting setting, const RotationSettings &defaults) : QDoubleSpinBox(parent)
     {
-        setDecimals(decimals);
-        setRange(range.least, range.most);
-        setSingleStep(step);
-        setValue(value);
+        const SettingRow &row = rowOf(setting);
+        setDecimals(row.decimals);
+        setRange(row.range.least, row.range.most);
+        setSingleStep(row.step);
+        setValue(defaults.*row.number);
+        setToolTip(QString::fromUtf8(row.meaning.data(), qsizetype(row.meaning.size())) + ".");
     }
 
 protected:
@@ -89,6 +92,41 @@ public:
             input = QString::number(RotationSettings{}.seed);
     }
 };
+
+// A choice for each row of the catalogue, by its words, with its method as the item's data.
+template <typename Row, typename Method>
+QComboBox *createChoices(QWidget *parent, const char *name, const std::vector<Row> &rows, Method Row::*method)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    for (const Row &row : rows)
+        box->addItem(QString::fromUtf8(row.words.data(), qsizetype(row.words.size())), int(row.*method));
+    return box;
+}
+
+// The catalogue's name of the choice a box holds.
+template <typename Row, typename Method>
+std::string_view chosenName(const QComboBox *box, const std::vector<Row> &rows, Method Row::*method)
+{
+    for (const Row &row : rows)
+        if (int(row.*method) == box->currentData().toInt())
+            return row.name;
+    return rows.front().name;
+}
+
+QString labelOf(RotationSetting setting)
+{
+    const std::string_view label = rowOf(setting).label;
+    return QString::fromUtf8(label.data(), qsizetype(label.size())) + ":";
+}
+
+QString meaningOf(RotationSetting setting)
+{
+    const std::string_view meaning = rowOf(setting).meaning;
+    QString text = QString::fromUtf8(meaning.data(), qsizetype(meaning.size()));
+    text[0] = text[0].toUpper();
+    return text;
+}
 
 QString words(std::string_view text)
 {
@@ -197,58 +235,38 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     m_factors->setMaxLength(2);
     m_factors->setInputMethodHints(Qt::ImhDigitsOnly);
 
-    m_extraction = new QComboBox(inputs);
-    m_extraction->setObjectName("ExtractionBox");
-    m_extraction->addItem("minres (least squares)", int(ExtractionMethod::MinimumResidual));
-    m_extraction->addItem("maximum likelihood", int(ExtractionMethod::MaximumLikelihood));
-    m_extraction->addItem("principal axes", int(ExtractionMethod::PrincipalAxes));
-    m_rotation = new QComboBox(inputs);
-    m_rotation->setObjectName("RotationBox");
-    for (RotationMethod method : {RotationMethod::Oblimin, RotationMethod::Quartimin, RotationMethod::Geomin,
-                                  RotationMethod::Promax, RotationMethod::Varimax, RotationMethod::None})
-        m_rotation->addItem(QString::fromStdString(rotationName(method)), int(method));
+    m_extraction = createChoices(inputs, "ExtractionBox", extractionRows(), &ExtractionRow::method);
+    m_rotation = createChoices(inputs, "RotationBox", rotationRows(), &RotationRow::method);
 
     const RotationSettings defaults;
-    m_gamma = new SettingBox(inputs, kGammaRange, 3, 0.1, defaults.gamma);
+    m_gamma = new SettingBox(inputs, RotationSetting::Gamma, defaults);
     m_gamma->setObjectName("GammaBox");
-    m_epsilon = new SettingBox(inputs, kEpsilonRange, 6, 0.005, defaults.epsilon);
+    m_epsilon = new SettingBox(inputs, RotationSetting::Epsilon, defaults);
     m_epsilon->setObjectName("EpsilonBox");
-    m_power = new SettingBox(inputs, kPromaxPowerRange, 2, 1, defaults.promaxPower);
+    m_power = new SettingBox(inputs, RotationSetting::PromaxPower, defaults);
     m_power->setObjectName("PowerBox");
-    m_target = new QComboBox(inputs);
-    m_target->setObjectName("TargetBox");
-    m_target->addItem("raw varimax loadings (R's promax)", int(PromaxTarget::Raw));
-    m_target->addItem("rows normalised (psych, SPSS)", int(PromaxTarget::Normalized));
-    m_kaiser = new QCheckBox("Kaiser normalisation of the rows", inputs);
+    m_target = createChoices(inputs, "TargetBox", promaxTargetRows(), &PromaxTargetRow::target);
+    m_kaiser = new QCheckBox(QString::fromUtf8(rowOf(RotationSetting::Kaiser).label), inputs);
     m_kaiser->setObjectName("KaiserBox");
     m_kaiser->setChecked(defaults.kaiser);
     m_starts = new QSpinBox(inputs);
     m_starts->setObjectName("StartsBox");
-    m_starts->setRange(0, kMostStarts);
+    m_starts->setRange(0, int(rowOf(RotationSetting::Starts).range.most));
     m_starts->setValue(defaults.starts);
-    m_starts->setToolTip("Random starts of the rotation besides the identity.");
+    m_starts->setToolTip(meaningOf(RotationSetting::Starts) + ".");
     m_seed = new QLineEdit(QString::number(defaults.seed), inputs);
     m_seed->setObjectName("SeedBox");
     m_seed->setValidator(new SeedValidator(m_seed));
-    m_seed->setToolTip("The seed of the random starts and of parallel analysis's simulations: a whole number from "
-                       "0 to " + QString::number(kMostSeed) + ".");
-    m_secondOrder = new QComboBox(inputs);
-    m_secondOrder->setObjectName("SecondOrderBox");
-    m_secondOrder->addItem("minres (least squares)", int(EstimationMethod::MinimumResidual));
-    m_secondOrder->addItem("maximum likelihood", int(EstimationMethod::MaximumLikelihood));
+    m_seed->setToolTip(meaningOf(RotationSetting::Seed) + ": a whole number from 0 to " + QString::number(kMostSeed) + ".");
+    m_secondOrder = createChoices(inputs, "SecondOrderBox", estimationRows(), &EstimationRow::method);
 
     m_form = new QFormLayout;
     m_form->addRow("Number of &observations (N):", m_observations);
     m_form->addRow(QString::fromStdString(factorCountName()).replace("factors", "&factors") + ":", m_factors);
     m_form->addRow("E&xtraction:", m_extraction);
     m_form->addRow("&Rotation:", m_rotation);
-    m_form->addRow("&Gamma:", m_gamma);
-    m_form->addRow("E&psilon:", m_epsilon);
-    m_form->addRow("Po&wer:", m_power);
-    m_form->addRow("&Target:", m_target);
-    m_form->addRow(QString(), m_kaiser);
-    m_form->addRow("Random st&arts:", m_starts);
-    m_form->addRow("See&d:", m_seed);
+    for (const auto &[setting, control] : settingControls())
+        m_form->addRow(setting == RotationSetting::Kaiser ? QString() : labelOf(setting), control);
     m_form->addRow("Second-order &loadings:", m_secondOrder);
 
     m_suggest = new QPushButton("&Suggest the Number of Factors", inputs);
@@ -430,6 +448,8 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     for (QDoubleSpinBox *setting : {m_gamma, m_epsilon, m_power})
         connect(setting, &QDoubleSpinBox::valueChanged, this, &CorrelationMatrixWnd::inputsChanged);
     connect(m_starts, &QSpinBox::valueChanged, this, &CorrelationMatrixWnd::inputsChanged);
+    // Set once above, the starts change after only as the user chooses them.
+    connect(m_starts, &QSpinBox::valueChanged, this, [this] { m_startsChosen = true; });
     connect(m_kaiser, &QCheckBox::toggled, this, &CorrelationMatrixWnd::inputsChanged);
     // The published tables belong to the audit alone: the solution stays usable.
     for (QPlainTextEdit *table : {m_publishedPattern, m_publishedPhi})
@@ -439,86 +459,75 @@ CorrelationMatrixWnd::CorrelationMatrixWnd()
     showSettingsThatApply();
 }
 
+std::vector<std::pair<RotationSetting, QWidget *>> CorrelationMatrixWnd::settingControls() const
+{
+    return {{RotationSetting::Gamma, m_gamma},   {RotationSetting::Epsilon, m_epsilon},
+            {RotationSetting::PromaxPower, m_power}, {RotationSetting::PromaxTarget, m_target},
+            {RotationSetting::Kaiser, m_kaiser}, {RotationSetting::Starts, m_starts},
+            {RotationSetting::Seed, m_seed}};
+}
+
 void CorrelationMatrixWnd::showSettingsThatApply()
 {
     const auto method = RotationMethod(m_rotation->currentData().toInt());
-    const bool rotated = method != RotationMethod::None;
-    m_form->setRowVisible(m_gamma, method == RotationMethod::Oblimin);
-    m_form->setRowVisible(m_epsilon, method == RotationMethod::Geomin);
-    m_form->setRowVisible(m_power, method == RotationMethod::Promax);
-    m_form->setRowVisible(m_target, method == RotationMethod::Promax);
-    // Promax starts from varimax, which searches as the others do.
-    m_form->setRowVisible(m_kaiser, rotated);
-    m_form->setRowVisible(m_starts, rotated);
-    m_form->setRowVisible(m_seed, rotated);
+    for (const auto &[setting, control] : settingControls())
+        m_form->setRowVisible(control, applies(setting, method));
     // Only factors that correlate have a second-order factor.
-    m_form->setRowVisible(m_secondOrder, !isOrthogonal(method));
+    m_form->setRowVisible(m_secondOrder, rowOf(method).oblique);
 }
 
-CorrelationMatrixWnd::Inputs CorrelationMatrixWnd::inputs() const
+AnalysisForm CorrelationMatrixWnd::inputs() const
 {
-    Inputs given{m_correlations->toPlainText().toStdString(), m_observations->text().toStdString(),
-                 m_factors->text().toStdString(), {}};
-    CorrelationsRequest &settings = given.settings;
-    settings.extraction = ExtractionMethod(m_extraction->currentData().toInt());
-    settings.rotation.method = RotationMethod(m_rotation->currentData().toInt());
-    settings.rotation.gamma = m_gamma->value();
-    settings.rotation.epsilon = m_epsilon->value();
-    settings.rotation.promaxPower = m_power->value();
-    settings.rotation.promaxTarget = PromaxTarget(m_target->currentData().toInt());
-    settings.rotation.kaiser = m_kaiser->isChecked();
-    settings.rotation.starts = m_starts->value();
-    settings.rotation.seed = seedFromText(m_seed->text().toStdString()).value_or(RotationSettings{}.seed);
-    settings.secondOrderMethod = EstimationMethod(m_secondOrder->currentData().toInt());
-    return given;
-}
-
-std::pair<CalculationRequest, CorrelationsRequest> CorrelationMatrixWnd::Inputs::requests() const
-{
-    CalculationRequest request{.factors = factors,
-                               .countReading = CountReading::Digits,
-                               .names = {.correlations = kCorrelationsCaption}};
-    CorrelationsRequest analysis = settings;
-    analysis.text = correlations;
-    analysis.observations = observations;
-    return {request, analysis};
+    AnalysisForm form;
+    form.correlations = m_correlations->toPlainText().toStdString();
+    form.observations = m_observations->text().toStdString();
+    form.factors = m_factors->text().toStdString();
+    form.publishedPattern = m_publishedPattern->toPlainText().toStdString();
+    form.publishedPhi = m_publishedPhi->toPlainText().toStdString();
+    form.names = {.pattern = kPublishedPatternCaption,
+                  .factorCorrelations = kPublishedPhiCaption,
+                  .correlations = kCorrelationsCaption};
+    // The controls hold only what the form takes: none of these is refused.
+    form.choose(FormField::Extraction, chosenName(m_extraction, extractionRows(), &ExtractionRow::method));
+    form.choose(FormField::Rotation, chosenName(m_rotation, rotationRows(), &RotationRow::method));
+    form.choose(FormField::PromaxTarget, chosenName(m_target, promaxTargetRows(), &PromaxTargetRow::target));
+    form.choose(FormField::SecondOrder, chosenName(m_secondOrder, estimationRows(), &EstimationRow::method));
+    form.setNumber(FormField::Gamma, m_gamma->value());
+    form.setNumber(FormField::Epsilon, m_epsilon->value());
+    form.setNumber(FormField::PromaxPower, m_power->value());
+    form.setKaiser(m_kaiser->isChecked());
+    if (m_startsChosen)
+        form.setNumber(FormField::Starts, double(m_starts->value()));
+    form.setSeed(m_seed->text().toStdString());
+    form.setNumber(FormField::Redrawings, double(m_redrawings->value()));
+    return form;
 }
 
 void CorrelationMatrixWnd::extractAndRotate()
 {
-    runInBackground("Extracting and rotating\u2026", [this, given = inputs()]() -> std::function<void()> {
-        const auto [request, correlations] = given.requests();
-        auto outcome = AnalyseCorrelations(request, correlations);
-        return [this, outcome = std::move(outcome), text = given.correlations] { showAnalysis(outcome, text); };
+    runInBackground("Extracting and rotating\u2026", [this, form = inputs()]() -> std::function<void()> {
+        auto outcome = form.analyse();
+        return [this, outcome = std::move(outcome), text = form.correlations] { showAnalysis(outcome, text); };
     });
 }
 
 void CorrelationMatrixWnd::suggestFactors()
 {
-    runInBackground("Counting the factors\u2026", [this, given = inputs()]() -> std::function<void()> {
-        const auto [request, correlations] = given.requests();
-        auto outcome = SuggestFactors(request, correlations, ParallelSettings{.seed = given.settings.rotation.seed});
+    runInBackground("Counting the factors\u2026", [this, form = inputs()]() -> std::function<void()> {
+        auto outcome = form.suggest();
         return [this, outcome = std::move(outcome)] { showFactorCount(outcome); };
     });
 }
 
 void CorrelationMatrixWnd::checkAgainstThePaper()
 {
-    Inputs given = inputs();
-    // An audit runs some twenty searches, so fewer starts each, unless the user chose a number.
-    if (given.settings.rotation.starts == RotationSettings{}.starts)
-        given.settings.rotation.starts = kAuditStarts;
     runInBackground("Checking every convention against the published table\u2026",
-                    [this, given = std::move(given), pattern = m_publishedPattern->toPlainText().toStdString(),
-                     phi = m_publishedPhi->toPlainText().toStdString(),
-                     redrawings = m_redrawings->value()]() -> std::function<void()> {
-                        auto [request, correlations] = given.requests();
-                        request.names.pattern = kPublishedPatternCaption;
-                        request.names.factorCorrelations = kPublishedPhiCaption;
-                        auto audited = AuditCorrelations(request, correlations, AuditRequest{pattern, phi, redrawings});
+                    [this, form = inputs()]() -> std::function<void()> {
+                        auto audited = form.audit();
                         std::variant<CalculationProblem, AuditShown> outcome;
                         if (auto *result = std::get_if<AuditResult>(&audited))
-                            outcome = AuditShown{std::move(*result), given.correlations, pattern, phi};
+                            outcome = AuditShown{std::move(*result), form.correlations, form.publishedPattern,
+                                                 form.publishedPhi};
                         else
                             outcome = std::get<CalculationProblem>(std::move(audited));
                         return [this, outcome = std::move(outcome)]() mutable { showAudit(std::move(outcome)); };
@@ -597,12 +606,7 @@ void CorrelationMatrixWnd::showAnalysis(const std::variant<CalculationProblem, A
     const AnalysisResult &result = std::get<AnalysisResult>(outcome);
     const FactorAnalysis &analysis = result.analysis;
     const AnalysisTables tables = TabulateAnalysis(analysis);
-    const auto &observations = analysis.settings.observations;
-    m_settingsText->setText(QString("%1 variables, %2 factors%3: %4.")
-                                .arg(analysis.correlations.variables())
-                                .arg(analysis.settings.factors)
-                                .arg(observations ? QString(", %1 observations").arg(*observations) : QString())
-                                .arg(QString::fromStdString(tables.settings)));
+    m_settingsText->setText(QString::fromStdString(tables.sentence() + "."));
     m_pattern->setTable(tables.pattern);
     m_structure->setTable(tables.structure);
     m_phi->setTable(tables.phi);
@@ -625,7 +629,7 @@ void CorrelationMatrixWnd::showAnalysis(const std::variant<CalculationProblem, A
             QString::fromStdString(SolutionCell::value(estimate.loadings[j]).shown()));
     m_secondOrderText->setText("Second-order loadings: " + loadings.join(", ") + ".\n"
                                + joinedLines(EstimateNotes(estimate)));
-    m_choice = CorrelationAnalysisChoice{calculation.matrices.pattern, estimate, analysis, text};
+    m_choice = CorrelationAnalysisChoice{calculation.matrices.pattern, estimate, tables, text};
     m_useReason->setText(QString::fromStdString(calculation.solution ? std::string()
                                                                       : "No hierarchical solution: "
                                                                             + calculation.noSolutionReason + "."));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "calc/solve/calculation.h"
+#include "calc/solve/analysis_form.h"
+#include "calc/solve/analysis_tables.h"
 
 #include <QWidget>
 
@@ -33,7 +34,7 @@ class SolutionTableModel;
 struct CorrelationAnalysisChoice {
     Matrix pattern;
     SecondOrderEstimate estimate;
-    FactorAnalysis analysis;
+    AnalysisTables analysis;
     std::string correlationsText;
 };
 
@@ -63,23 +64,17 @@ signals:
     void analysisChosen(const CorrelationAnalysisChoice &choice);
 
 private:
-    // The inputs as the controls hold them, copied, so that the engine can read them on another thread.
-    struct Inputs {
-        std::string correlations;
-        std::string observations;
-        std::string factors;
-        CorrelationsRequest settings;
-
-        // The engine's requests for these inputs, which point into them.
-        std::pair<CalculationRequest, CorrelationsRequest> requests() const;
-    };
-    Inputs inputs() const;
+    // The inputs as the controls hold them, in the form, copied, so that the engine can read them on
+    // another thread.
+    AnalysisForm inputs() const;
 
     // Runs `work` on a thread of its own; the function it returns shows its outcome, on the GUI
     // thread, once it has finished, unless an input has changed meanwhile.
     void runInBackground(const QString &doing, std::function<std::function<void()>()> work);
     void setBusy(const QString &doing);
     void inputsChanged();
+    // The controls of the rotation's settings, each with its setting.
+    std::vector<std::pair<RotationSetting, QWidget *>> settingControls() const;
     void showSettingsThatApply();
     void showAnalysis(const std::variant<CalculationProblem, AnalysisResult> &outcome, const std::string &text);
     void showFactorCount(const std::variant<CalculationProblem, FactorCountResult> &outcome);
@@ -107,6 +102,7 @@ private:
     QComboBox *m_target = nullptr;
     QCheckBox *m_kaiser = nullptr;
     QSpinBox *m_starts = nullptr;
+    bool m_startsChosen = false; // by the user: an audit then makes as many
     QLineEdit *m_seed = nullptr;
     QComboBox *m_secondOrder = nullptr;
     QFormLayout *m_form = nullptr;

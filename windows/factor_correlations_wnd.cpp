@@ -28,8 +28,8 @@ FactorCorrelationsWnd::FactorCorrelationsWnd()
 
     m_method = new QComboBox(this);
     m_method->setObjectName("MethodBox");
-    m_method->addItem("minres (least squares)", int(EstimationMethod::MinimumResidual));
-    m_method->addItem("maximum likelihood", int(EstimationMethod::MaximumLikelihood));
+    for (const EstimationRow &row : estimationRows())
+        m_method->addItem(QString::fromUtf8(row.words.data(), qsizetype(row.words.size())), int(row.method));
     auto *estimateButton = new QPushButton("&Estimate", this);
     estimateButton->setObjectName("EstimateBtn");
     estimateButton->setDefault(true);

@@ -27,14 +27,10 @@
 namespace {
 
 // Where a pattern that came from a correlation matrix came from, in one sentence for the notes.
-std::string analysisNote(const std::string &matrixName, const FactorAnalysis &analysis)
+std::string analysisNote(const std::string &matrixName, const AnalysisTables &analysis)
 {
-    const auto &observations = analysis.settings.observations;
-    return "The first-order pattern is the rotated pattern of the " + matrixName + " ("
-        + std::to_string(analysis.correlations.variables()) + " variables, "
-        + std::to_string(analysis.settings.factors) + " factors"
-        + (observations ? ", " + std::to_string(*observations) + " observations" : std::string())
-        + "): " + TabulateAnalysis(analysis).settings + ".";
+    return "The first-order pattern is the rotated pattern of the " + matrixName + " (" + analysis.summary
+        + "): " + analysis.settings + ".";
 }
 
 } // namespace
@@ -160,7 +156,7 @@ void HierarchicalSolutionWnd::showSolution(const HierarchicalInput &input)
     m_input = input;
     for (QPushButton *button : m_buttons)
         button->setEnabled(true);
-    const SolutionTables tables = TabulateSolution(input.solution);
+    const SolutionTables &tables = input.tables;
     m_variables->setTable(tables.variables);
     m_factors->setTable(tables.factors);
     showCoefficients(m_coefficients, tables.coefficients);
@@ -204,7 +200,7 @@ QString HierarchicalSolutionWnd::tableText() const
 {
     if (!m_input)
         return {};
-    return QString::fromStdString(FormatSchmidLeiman(m_input->solution, TableFormat::TabSeparated));
+    return QString::fromStdString(FormatSchmidLeiman(m_input->tables, TableFormat::TabSeparated));
 }
 
 void HierarchicalSolutionWnd::copyTable()
@@ -262,7 +258,7 @@ bool HierarchicalSolutionWnd::saveCsv(const QString &path)
 {
     if (!m_input)
         return false;
-    return saveText(path, QByteArray::fromStdString(FormatSchmidLeiman(m_input->solution, TableFormat::CommaSeparated)));
+    return saveText(path, QByteArray::fromStdString(FormatSchmidLeiman(m_input->tables, TableFormat::CommaSeparated)));
 }
 
 bool HierarchicalSolutionWnd::saveReport(const QString &path)
@@ -272,5 +268,6 @@ bool HierarchicalSolutionWnd::saveReport(const QString &path)
     return saveText(path, QByteArray::fromStdString(FormatReport({m_input->patternName, m_input->patternText,
                                                                   m_input->loadingsName, m_input->loadingsText,
                                                                   m_input->matrices, m_input->solution,
-                                                                  m_input->analysis ? &*m_input->analysis : nullptr})));
+                                                                  m_input->analysis ? &*m_input->analysis : nullptr,
+                                                                  &m_input->tables})));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/analysis/analysis.h"
+#include "calc/solve/analysis_tables.h"
 #include "calc/solve/influence.h"
 #include "calc/solve/schmid_leiman.h"
 #include "calc/solve/solution_tables.h"
@@ -26,11 +26,12 @@ class SolutionTableModel;
 struct HierarchicalInput {
     InfluenceMatrices matrices;
     SchmidLeimanSolution solution;
+    SolutionTables tables; // the solution's, as the result carries them
     std::string patternName;
     std::string patternText;
     std::string loadingsName;
     std::string loadingsText;
-    std::optional<FactorAnalysis> analysis{};
+    std::optional<AnalysisTables> analysis{};
 };
 
 // The Schmid-Leiman solution of the calculator's last result: the table of the variables (three

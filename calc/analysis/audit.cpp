@@ -17,9 +17,6 @@ namespace {
 // digit; the slack absorbs the binary digits of decimals such as 0.005.
 constexpr double kRoundingSlack = 1e-9;
 
-// psych::fa's principal axes: max.iter = 50, min.err = .001 on the sum of the communalities.
-constexpr PrincipalAxesStop kPsychPrincipalAxes{50, 0.001};
-
 bool stopped(const PrincipalAxesStop &stop)
 {
     return stop.maximumIterations > 0 || stop.sumOfCommunalities > 0;
@@ -65,7 +62,8 @@ std::string AuditConvention::settingsText() const
 
 std::string principalAxesStopText()
 {
-    return "paf stopped: principal axes stopped as psych stops them, after "
+    return AuditConvention{ExtractionMethod::PrincipalAxes, kPsychPrincipalAxes, {}}.extractionText()
+        + ": principal axes stopped as psych stops them, after "
         + std::to_string(kPsychPrincipalAxes.maximumIterations)
         + " iterations or once the sum of the communalities changes by at most "
         + formatMatrixValue(kPsychPrincipalAxes.sumOfCommunalities) + ".";
@@ -73,39 +71,15 @@ std::string principalAxesStopText()
 
 std::vector<AuditConvention> AuditConventions(const RotationSettings &search)
 {
-    std::vector<RotationSettings> rotations;
-    const auto add = [&](RotationMethod method, bool kaiser, auto adjust) {
-        RotationSettings settings;
-        settings.method = method;
-        settings.kaiser = kaiser;
-        settings.starts = search.starts;
-        settings.seed = search.seed;
-        adjust(settings);
-        rotations.push_back(settings);
-    };
-    const auto asIs = [](RotationSettings &) {};
-    add(RotationMethod::Oblimin, true, asIs);
-    add(RotationMethod::Oblimin, false, asIs);
-    for (double epsilon : {0.01, 0.001})
-        add(RotationMethod::Geomin, false, [&](RotationSettings &s) { s.epsilon = epsilon; });
-    for (double power : {3.0, 4.0})
-        for (PromaxTarget target : {PromaxTarget::Raw, PromaxTarget::Normalized})
-            add(RotationMethod::Promax, true, [&](RotationSettings &s) {
-                s.promaxPower = power;
-                s.promaxTarget = target;
-            });
-    add(RotationMethod::Varimax, true, asIs);
-
-    const std::pair<ExtractionMethod, PrincipalAxesStop> extractions[] = {
-        {ExtractionMethod::MinimumResidual, {}},
-        {ExtractionMethod::MaximumLikelihood, {}},
-        {ExtractionMethod::PrincipalAxes, {}},
-        {ExtractionMethod::PrincipalAxes, kPsychPrincipalAxes},
-    };
     std::vector<AuditConvention> conventions;
-    for (const auto &[extraction, stop] : extractions)
-        for (const RotationSettings &rotation : rotations)
-            conventions.push_back({extraction, stop, rotation});
+    for (const ExtractionRow &extraction : extractionRows())
+        for (const PrincipalAxesStop &stop : extraction.audited)
+            for (const RotationRow &rotation : rotationRows())
+                for (RotationSettings settings : rotation.audited) {
+                    settings.starts = search.starts;
+                    settings.seed = search.seed;
+                    conventions.push_back({extraction.method, stop, settings});
+                }
     return conventions;
 }
 
@@ -119,7 +93,10 @@ void MatchColumns(const MatrixXd &printed, const MatrixXd &reproduced, const Mat
         for (Index l = 0; l < k; ++l) {
             const double same = (printed.col(j) - reproduced.col(l)).squaredNorm();
             const double reflected = (printed.col(j) + reproduced.col(l)).squaredNorm();
-            cost(j, l) = std::min(same, reflected);
+            // A column that is not finite (a search that ended nowhere) matches any place worst,
+            // and still has one: every printed column is given a reproduced one.
+            cost(j, l) = std::isfinite(same) && std::isfinite(reflected) ? std::min(same, reflected)
+                                                                          : std::numeric_limits<double>::max() / double(k + 1);
             sign(j, l) = reflected < same ? -1 : 1;
         }
     // The least total cost over the permutations, by the subsets of reproduced columns taken: the

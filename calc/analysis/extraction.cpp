@@ -261,14 +261,7 @@ Minimum fromSeveralStarts(const MatrixXd &r, Index factors, Extraction &extracti
 
 std::string extractionName(ExtractionMethod method)
 {
-    switch (method) {
-    case ExtractionMethod::MaximumLikelihood:
-        return "ml";
-    case ExtractionMethod::PrincipalAxes:
-        return "paf";
-    default:
-        return "minres";
-    }
+    return std::string(rowOf(method).name);
 }
 
 Extraction Extract(const CorrelationMatrix &correlations, std::int64_t factors, ExtractionMethod method,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/analysis/correlation_matrix.h"
+#include "calc/analysis/methods.h"
 
 #include <Eigen/Dense>
 
@@ -11,21 +12,8 @@
 // Factors extracted from a correlation matrix R: the unrotated loadings A (v by K) with
 // R ~ A A' + Psi off the diagonal, each method to a tight optimum.
 
-enum class ExtractionMethod {
-    MinimumResidual,   // unweighted least squares on the correlations off the diagonal (minres)
-    MaximumLikelihood, // the normal likelihood of R under A A' + Psi
-    PrincipalAxes,     // principal axes iterated from the squared multiple correlations
-};
-
 // The method's name as the command line and the report give it: "minres", "ml", "paf".
 std::string extractionName(ExtractionMethod method);
-
-// How principal axes stop. Converged, they are the least squares solution; the common programs
-// stop them early, by a rule of their own, which is what an audit of a published table repeats.
-struct PrincipalAxesStop {
-    int maximumIterations = 0;       // 0: iterate until the communalities change by less than 1e-12
-    double sumOfCommunalities = 0;   // stop once their sum changes by at most this (0: never)
-};
 
 struct Extraction {
     ExtractionMethod method = ExtractionMethod::MinimumResidual;

@@ -259,19 +259,6 @@ double patternDistance(const MatrixXd &a, const MatrixXd &b)
     return largest;
 }
 
-RotationCriterion criterionOf(RotationMethod method)
-{
-    switch (method) {
-    case RotationMethod::Geomin:
-        return RotationCriterion::Geomin;
-    case RotationMethod::Varimax:
-    case RotationMethod::Promax:
-        return RotationCriterion::Varimax;
-    default:
-        return RotationCriterion::Oblimin;
-    }
-}
-
 std::string percent(int part, int whole)
 {
     return std::to_string(std::lround(100.0 * part / std::max(whole, 1))) + "%";
@@ -287,11 +274,8 @@ Rotation search(const MatrixXd &loadings, const RotationSettings &settings, Rota
         for (Index i = 0; i < loadings.rows(); ++i)
             if (const double length = loadings.row(i).norm(); length > 0)
                 weights(i) = length;
-    const Problem problem{criterionOf(method),
-                          method == RotationMethod::Geomin    ? settings.epsilon
-                          : method == RotationMethod::Oblimin ? settings.gamma
-                                                              : 0.0,
-                          !isOrthogonal(method) && method != RotationMethod::Promax,
+    const RotationRow &row = rowOf(method);
+    const Problem problem{*row.criterion, row.parameter ? settings.*rowOf(*row.parameter).number : 0.0, row.oblique,
                           weights.cwiseInverse().asDiagonal() * loadings};
 
     Rotation rotation;
@@ -373,46 +357,26 @@ Rotation search(const MatrixXd &loadings, const RotationSettings &settings, Rota
 
 bool isOrthogonal(RotationMethod method)
 {
-    return method == RotationMethod::Varimax || method == RotationMethod::None;
+    return !rowOf(method).oblique;
 }
 
 std::string rotationName(RotationMethod method)
 {
-    switch (method) {
-    case RotationMethod::Oblimin:
-        return "oblimin";
-    case RotationMethod::Quartimin:
-        return "quartimin";
-    case RotationMethod::Geomin:
-        return "geomin";
-    case RotationMethod::Promax:
-        return "promax";
-    case RotationMethod::Varimax:
-        return "varimax";
-    case RotationMethod::None:
-        break;
-    }
-    return "none";
+    return std::string(rowOf(method).name);
 }
 
 std::string rotationSettingsText(const RotationSettings &settings)
 {
-    std::string text;
-    switch (settings.method) {
-    case RotationMethod::Oblimin:
-        text = "gamma " + formatMatrixValue(settings.gamma) + ", ";
-        break;
-    case RotationMethod::Geomin:
-        text = "epsilon " + formatMatrixValue(settings.epsilon) + ", ";
-        break;
-    case RotationMethod::Promax:
-        text = "power " + formatMatrixValue(settings.promaxPower) + ", "
-            + (settings.promaxTarget == PromaxTarget::Raw ? "raw" : "normalized") + " target, ";
-        break;
-    case RotationMethod::None:
+    const RotationRow &row = rowOf(settings.method);
+    if (!row.criterion)
         return "unrotated";
-    default:
-        break;
+    std::string text;
+    for (const RotationSetting setting : row.settings) {
+        const SettingRow &named = rowOf(setting);
+        if (named.number)
+            text += std::string(named.noted) + " " + formatMatrixValue(settings.*named.number) + ", ";
+        else if (setting == RotationSetting::PromaxTarget)
+            text += std::string(rowOf(settings.promaxTarget).name) + " target, ";
     }
     return text + (settings.kaiser ? "Kaiser normalisation" : "no Kaiser normalisation");
 }

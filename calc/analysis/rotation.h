@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/analysis/methods.h"
+
 #include <Eigen/Dense>
 
 #include <cstdint>
@@ -8,24 +10,6 @@
 
 // Rotations of unrotated loadings A (v by K) to a pattern P and factor correlations Phi with
 // P Phi P' = A A', each to a tight optimum, from the identity and from random starts.
-
-enum class RotationMethod { Oblimin, Quartimin, Geomin, Promax, Varimax, None };
-
-// How promax fits its target (the varimax loadings raised to a power, keeping their signs): to the
-// varimax loadings as they are (R's promax), or to them with each row divided by its length, the
-// rows scaled back after (psych and SPSS, with Kaiser's normalisation).
-enum class PromaxTarget { Raw, Normalized };
-
-struct RotationSettings {
-    RotationMethod method = RotationMethod::Oblimin;
-    double gamma = 0;           // oblimin
-    double epsilon = 0.01;      // geomin
-    double promaxPower = 4;
-    PromaxTarget promaxTarget = PromaxTarget::Raw;
-    bool kaiser = true;         // rows normalised to unit length for the rotation, and back after it
-    int starts = 100;           // random starts besides the identity
-    std::uint64_t seed = 1;
-};
 
 bool isOrthogonal(RotationMethod method);
 // The method's name as the command line gives it ("oblimin", "promax"), and the settings that

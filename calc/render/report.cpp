@@ -98,14 +98,9 @@ std::string inputText(std::string_view name, std::string_view text)
 
 // The analysis that gave the pattern and Phi: how it was done, how it ended, its fit, and the
 // pattern with the communalities, the structure and the factors' correlations.
-std::string htmlAnalysis(const FactorAnalysis &analysis)
+std::string htmlAnalysis(const AnalysisTables &tables)
 {
-    const AnalysisTables tables = TabulateAnalysis(analysis);
-    std::string html = "<h2>Factor analysis of the correlation matrix</h2>\n<p>"
-        + std::to_string(analysis.correlations.variables()) + " variables, " + std::to_string(analysis.settings.factors)
-        + " factors: " + escapedMarkup(tables.settings)
-        + (analysis.settings.observations ? "; " + std::to_string(*analysis.settings.observations) + " observations"
-                                          : std::string())
+    std::string html = "<h2>Factor analysis of the correlation matrix</h2>\n<p>" + escapedMarkup(tables.sentence())
         + ".</p>\n";
     html += htmlNotes(tables.notes);
     html += htmlCoefficients(tables.fit, "Fit");
@@ -137,9 +132,8 @@ std::string legend(const SolutionTables &tables)
 
 // The Schmid-Leiman solution: the variables, the coefficients of the whole solution in a block of
 // their own, the factors, the notes and what each column measures.
-std::string htmlSolution(const SchmidLeimanSolution &solution)
+std::string htmlSolution(const SolutionTables &tables)
 {
-    const SolutionTables tables = TabulateSolution(solution);
     std::string html = htmlTable(tables.variables, "By variable");
     html += htmlCoefficients(tables.coefficients, "Coefficients of the whole solution");
     html += htmlTable(tables.factors, "By factor");
@@ -169,7 +163,7 @@ std::string FormatReport(const ReportInput &input)
             + htmlCell(SolutionCell::value(solution.general[i])) + "</tr>\n";
     html += "</table>\n";
 
-    html += "<h2>Schmid-Leiman solution</h2>\n" + htmlSolution(solution);
+    html += "<h2>Schmid-Leiman solution</h2>\n" + htmlSolution(input.tables ? *input.tables : TabulateSolution(solution));
 
     html += "<h2>Path diagram</h2>\n" + PathDiagramSvg(input.matrices, solution) + "<p>"
         + escapedMarkup(pathDiagramThresholdText(kDefaultDiagramThreshold)) + "</p>\n";

@@ -2,6 +2,7 @@
 
 #include "calc/analysis/analysis.h"
 #include "calc/analysis/factor_count.h"
+#include "calc/solve/analysis_tables.h"
 #include "calc/solve/calculation.h"
 #include "calc/solve/influence.h"
 #include "calc/solve/schmid_leiman.h"
@@ -19,8 +20,10 @@ struct ReportInput {
     const InfluenceMatrices &matrices;
     const SchmidLeimanSolution &solution;
     // Where the pattern and the loadings came from a correlation matrix (the pattern's text is then
-    // the matrix, and the loadings have no text): its analysis.
-    const FactorAnalysis *analysis = nullptr;
+    // the matrix, and the loadings have no text): its analysis, as tables.
+    const AnalysisTables *analysis = nullptr;
+    // The solution's tables, as the result carries them; tabulated here where none are given.
+    const SolutionTables *tables = nullptr;
 };
 
 // One self-contained HTML page (inline CSS and SVG; no script, nothing fetched): the inputs, the

@@ -79,7 +79,11 @@ void writeTable(TableWriter &writer, const SolutionTable &table)
 
 std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat format)
 {
-    const SolutionTables tables = TabulateSolution(solution);
+    return FormatSchmidLeiman(TabulateSolution(solution), format);
+}
+
+std::string FormatSchmidLeiman(const SolutionTables &tables, TableFormat format)
+{
     TableWriter writer(format);
     writeTable(writer, tables.variables);
     writer.row({});

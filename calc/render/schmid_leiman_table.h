@@ -15,6 +15,8 @@ enum class TableFormat { TabSeparated, CommaSeparated };
 // influences); a value that is not defined is an empty cell. A label that a spreadsheet would take
 // for a formula begins with an apostrophe; a cell holding the separator, a quote or a line end is
 // quoted. Lines end with LF.
+std::string FormatSchmidLeiman(const SolutionTables &tables, TableFormat format);
+// The same, tabulated from the solution, for a caller that holds no tables.
 std::string FormatSchmidLeiman(const SchmidLeimanSolution &solution, TableFormat format);
 
 // One typed table alone, as the solution's tables are written: a header row, then its rows.

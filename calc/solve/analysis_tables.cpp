@@ -44,6 +44,9 @@ AnalysisTables TabulateAnalysis(const FactorAnalysis &analysis)
 {
     const Rotation &rotation = analysis.rotation;
     AnalysisTables tables;
+    const auto &observations = analysis.settings.observations;
+    tables.summary = std::to_string(analysis.correlations.variables()) + " variables, "
+        + factors(analysis.settings.factors) + (observations ? ", " + std::to_string(*observations) + " observations" : "");
     tables.settings = extractionName(analysis.settings.extraction) + " extraction; "
         + rotationName(analysis.settings.rotation.method) + " rotation ("
         + rotationSettingsText(analysis.settings.rotation) + ")";
@@ -84,6 +87,8 @@ AnalysisTables TabulateAnalysis(const FactorAnalysis &analysis)
                                  SolutionCell::value(double(rotation.minima.front().starts) / rotation.starts)});
     }
     tables.notes = analysis.notes;
+    tables.patternRows = FormatMatrixRows(rotation.pattern);
+    tables.phiRows = FormatMatrixRows(rotation.phi);
     return tables;
 }
 

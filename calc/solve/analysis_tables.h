@@ -12,13 +12,18 @@
 // A factor analysis of a correlation matrix as tables of typed cells, rendered by the report, the
 // window and the page as the hierarchical solution's are.
 struct AnalysisTables {
+    std::string summary;  // "9 variables, 3 factors, 213 observations"
     std::string settings; // "minres extraction; oblimin rotation (gamma 0, Kaiser normalisation)"
+    // Both, as one sentence says them: "9 variables, 3 factors, 213 observations: minres ...".
+    std::string sentence() const { return summary + ": " + settings; }
     SolutionTable pattern;   // Variable, F1 ... FK, h2: the rotated pattern and the communalities
     SolutionTable structure; // Variable, F1 ... FK: each variable's correlation with each factor
     SolutionTable phi;       // Factor, F1 ... FK: the factors' correlations
     std::vector<SolutionCoefficient> fit;    // RMSR; chi-square, df, p, RMSEA, TLI with N for ml
     std::vector<SolutionCoefficient> search; // the rotation's search: starts, minima, the best's share
     std::vector<std::string> notes;
+    std::string patternRows; // the pattern and Phi as FormatMatrixRows writes them, every digit
+    std::string phiRows;
 };
 
 AnalysisTables TabulateAnalysis(const FactorAnalysis &analysis);

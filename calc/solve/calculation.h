@@ -128,15 +128,6 @@ struct CorrelationsRequest {
     EstimationMethod secondOrderMethod = EstimationMethod::MinimumResidual;
 };
 
-// The rotation's settings that the front ends accept, both ends included.
-struct SettingRange {
-    double least;
-    double most;
-};
-inline constexpr SettingRange kGammaRange{-100, 1};
-inline constexpr SettingRange kEpsilonRange{1e-6, 1};
-inline constexpr SettingRange kPromaxPowerRange{1, 10};
-inline constexpr int kMostStarts = 100000;
 inline constexpr int kMostPerturbations = 100000; // an audit's redrawings
 // The seed of the random starts and the simulations, read alike by every front end: a whole
 // number in digits from 0 to kMostSeed, so that the seed of any run can be given again anywhere.

@@ -314,7 +314,7 @@ std::variant<Mistake, FactorCorrelations> ReadFactorCorrelations(std::string_vie
 
 std::string methodName(EstimationMethod method)
 {
-    return method == EstimationMethod::MinimumResidual ? "minres" : "maximum likelihood";
+    return std::string(rowOf(method).noted);
 }
 
 std::variant<Mistake, SecondOrderEstimate> EstimateSecondOrderLoadings(const FactorCorrelations &phi,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/analysis/methods.h"
 #include "calc/text/matrix_errors.h"
 #include "calc/text/mistake.h"
 
@@ -28,11 +29,6 @@ struct FactorCorrelations {
 // eigenvalue below 0 beyond rounding, 1e-9). The halves of a whole Phi count as their mean.
 std::variant<Mistake, FactorCorrelations> ReadFactorCorrelations(std::string_view text, std::int64_t factors,
                                                                    std::string_view source = {});
-
-enum class EstimationMethod {
-    MinimumResidual,   // least squares on the correlations off the diagonal (minres, unweighted)
-    MaximumLikelihood, // the likelihood of Phi under lambda lambda' + diag(1 - lambda^2)
-};
 
 // The name a person knows the method by ("minres", "maximum likelihood").
 std::string methodName(EstimationMethod method);

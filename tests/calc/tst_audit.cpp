@@ -304,6 +304,13 @@ void TestAudit::matchesColumnsInAnyOrderAndSign()
     QCOMPARE(candidate.signOf, (std::vector<int>{-1, 1, 1}));
     QVERIFY(candidate.pattern.isApprox(printed));
     QVERIFY(candidate.phi.isApprox(phi));
+
+    // A reproduced pattern that is not finite still gives every printed column a place of its own.
+    AuditCandidate nowhere;
+    MatchColumns(printed, MatrixXd::Constant(printed.rows(), 3, std::nan("")), reproducedPhi, nowhere);
+    std::vector<std::int64_t> places = nowhere.columnOf;
+    std::sort(places.begin(), places.end());
+    QCOMPARE(places, (std::vector<std::int64_t>{0, 1, 2}));
 }
 
 void TestAudit::refusesTablesOfAnotherShape_data()

@@ -162,7 +162,14 @@ analysisRefusals.push(
   { name: 'no number of starts', factors: '3', set: { starts: NaN }, field: 'starts',
     message: 'Random starts must be a whole number from 0 to 100000.' },
   { name: 'a seed beyond 64 bits', factors: '3', set: { seed: '18446744073709551616' }, field: 'seed',
-    message: 'Seed must be a whole number from 0 to 18446744073709551615.' });
+    message: 'Seed must be a whole number from 0 to 18446744073709551615.' },
+  // A name that is no method is refused, as varnex-calc refuses it, never taken for the default.
+  { name: 'an unknown rotation', factors: '3', set: { rotation: 'oblique' }, field: 'rotation',
+    message: 'Rotation must be oblimin, quartimin, geomin, promax, varimax or none.' },
+  { name: 'an unknown extraction', factors: '3', set: { extraction: 'pca' }, field: 'extraction',
+    message: 'Extraction must be minres, ml or paf.' },
+  { name: 'an unknown target', factors: '3', set: { rotation: 'promax', 'promax-target': 'oblique' },
+    field: 'promax-target', message: 'Target must be raw or normalized.' });
 // The largest seed, beyond what a page's number holds exactly, is the one varnex-calc takes.
 analyses.push({ name: 'Thurstone, the largest seed', file: 'thurstone.txt', factors: '3',
                 set: { starts: 3, seed: '18446744073709551615' },
