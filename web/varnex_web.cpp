@@ -602,40 +602,15 @@ val estimateLoadings(const val &fieldTexts)
     return result;
 }
 
-// A value with the decimals it was printed with (half a unit of the last is its rounding), "0.10"
-// as "0.10".
-std::string printedValue(double value, double rounding)
+// A published table as printed, each cell as printed; those the best convention does not
+// reproduce within their rounding carry what it gives instead.
+val printedObject(const SolutionTable &printed, const std::vector<DifferingCell> &differing, bool phi)
 {
-    const double decimals = std::round(-std::log10(2 * rounding));
-    return decimals >= 1 && decimals <= 3 ? formatFixed(value, int(decimals)) : formatMatrixValue(value);
-}
-
-// A published table as printed, each cell with its printed value; those the best convention does
-// not reproduce within their rounding carry what it gives instead.
-val printedObject(const PrintedTable &printed, const std::vector<std::string> &rowNames,
-                  const std::vector<DifferingCell> &differing, bool phi)
-{
-    val columns = val::array();
-    columns.call<void>("push", columnObject({phi ? "Factor" : "Variable", ""}));
-    for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
-        columns.call<void>("push", columnObject({std::to_string(j + 1), ""}));
-    val rows = val::array();
-    for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
-        val cells = val::array();
-        cells.call<void>("push", cellObject(SolutionCell::name(phi ? std::to_string(i + 1) : rowNames[std::size_t(i)])));
-        for (Eigen::Index j = 0; j < printed.values.cols(); ++j) {
-            val cell = val::object();
-            cell.set("shown", printedValue(printed.values(i, j), printed.rounding(i, j)));
-            cells.call<void>("push", cell);
-        }
-        rows.call<void>("push", cells);
-    }
+    val object = tableObject(printed);
+    val rows = object["rows"];
     for (const DifferingCell &cell : differing)
         if (cell.phi == phi)
             rows[std::size_t(cell.row)][std::size_t(cell.column + 1)].set("reproduced", formatFixed(cell.reproduced, 4));
-    val object = val::object();
-    object.set("columns", columns);
-    object.set("rows", rows);
     return object;
 }
 
@@ -651,7 +626,8 @@ val audit(const val &fieldTexts)
     if (const auto *problem = std::get_if<CalculationProblem>(&outcome))
         return failure(*problem, fields);
     const AuditResult &result = std::get<AuditResult>(outcome);
-    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
+    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity, &result.pattern,
+                                             result.phi ? &*result.phi : nullptr);
     val object = val::object();
     object.set("ok", true);
     object.set("verdict", tables.verdict);
@@ -673,9 +649,9 @@ val audit(const val &fieldTexts)
             differing.call<void>("push", place);
         }
         object.set("differing", differing);
-        object.set("pattern", printedObject(result.pattern, result.rowNames, best.beyondRounding, false));
+        object.set("pattern", printedObject(tables.printedPattern, best.beyondRounding, false));
         if (result.phi)
-            object.set("phi", printedObject(*result.phi, result.rowNames, best.beyondRounding, true));
+            object.set("phi", printedObject(tables.printedPhi, best.beyondRounding, true));
     }
     object.set("sensitivity", tableObject(tables.sensitivity));
     std::vector<std::string> notes = result.correlations.notes;

@@ -187,26 +187,6 @@ MatrixField *createTableField(QWidget *parent, const char *name, std::string_vie
     return field;
 }
 
-// A printed table as the window shows it, its rows named by `rowNames` (Phi's by their printed
-// labels, or the factors' numbers).
-SolutionTable printedTable(const PrintedTable &printed, const std::vector<std::string> &rowNames, bool phi)
-{
-    SolutionTable table;
-    table.columns.push_back({phi ? "Factor" : "Variable", {}});
-    for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
-        table.columns.push_back({"F" + std::to_string(j + 1), "As printed."});
-    for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
-        const auto row = std::size_t(i);
-        const bool labelled = row < printed.labels.size() && !printed.labels[row].empty();
-        table.rows.push_back({SolutionCell::name(!phi ? rowNames[row]
-                                                 : labelled ? printed.labels[row]
-                                                            : "F" + std::to_string(i + 1))});
-        for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
-            table.rows.back().push_back(SolutionCell::value(printed.values(i, j)));
-    }
-    return table;
-}
-
 } // namespace
 
 CorrelationMatrixWnd::CorrelationMatrixWnd()
@@ -663,15 +643,16 @@ void CorrelationMatrixWnd::showAudit(std::variant<CalculationProblem, AuditShown
     }
     m_audit = std::get<AuditShown>(std::move(outcome));
     const AuditResult &result = m_audit->result;
-    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
+    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity, &result.pattern,
+                                             result.phi ? &*result.phi : nullptr);
     m_verdict->setText(QString::fromStdString(tables.verdict));
     m_ranking->setTable(tables.ranking);
     for (std::size_t r = 0; r < result.audit.candidates.size(); ++r)
         if (result.audit.candidates[r].reproduces())
             for (std::size_t j = 0; j < tables.ranking.columns.size(); ++j)
                 m_ranking->markCell(int(r), int(j), kReproducesColour, "Reproduces the published table.");
-    m_printedPattern->setTable(printedTable(result.pattern, result.rowNames, false));
-    m_printedPhi->setTable(result.phi ? printedTable(*result.phi, result.rowNames, true) : SolutionTable{});
+    m_printedPattern->setTable(tables.printedPattern);
+    m_printedPhi->setTable(tables.printedPhi);
     m_printedPhiView->setVisible(result.phi.has_value());
     if (!result.audit.candidates.empty()) {
         const std::vector<DifferingCell> &differing = result.audit.candidates.front().beyondRounding;

@@ -203,24 +203,21 @@ namespace {
 
 // A printed table with the cells that the best convention does not reproduce within their
 // rounding highlighted; `phi` picks the differing cells of Phi.
-std::string htmlPrinted(const PrintedTable &printed, const std::vector<std::string> &rowNames,
-                        const AuditCandidate &best, bool phi, const std::string &caption)
+std::string htmlPrinted(const SolutionTable &printed, const AuditCandidate &best, bool phi, const std::string &caption)
 {
-    std::string html = "<table>\n<caption>" + escapedMarkup(caption) + "</caption>\n<tr><th>"
-        + (phi ? "Factor" : "Variable") + "</th>";
-    for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
-        html += "<th>" + std::to_string(j + 1) + "</th>";
+    std::string html = "<table>\n<caption>" + escapedMarkup(caption) + "</caption>\n<tr>";
+    for (const SolutionColumn &column : printed.columns)
+        html += "<th>" + escapedMarkup(column.name) + "</th>";
     html += "</tr>\n";
-    for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
-        html += "<tr>" + htmlCell(SolutionCell::name(phi ? std::to_string(i + 1) : rowNames[std::size_t(i)]));
-        for (Eigen::Index j = 0; j < printed.values.cols(); ++j) {
+    for (std::size_t i = 0; i < printed.rows.size(); ++i) {
+        html += "<tr>" + htmlCell(printed.rows[i].front());
+        for (std::size_t j = 1; j < printed.rows[i].size(); ++j) {
             const auto differs = std::find_if(best.beyondRounding.begin(), best.beyondRounding.end(),
                                               [&](const DifferingCell &cell) {
-                                                  return cell.phi == phi && cell.row == i && cell.column == j;
+                                                  return cell.phi == phi && cell.row == std::int64_t(i)
+                                                      && cell.column + 1 == std::int64_t(j);
                                               });
-            // With the digits it was printed with: half a unit of the last is its rounding.
-            const int decimals = std::max(0, int(std::lround(-std::log10(2 * printed.rounding(i, j)))));
-            const std::string shown = formatFixed(printed.values(i, j), decimals);
+            const std::string shown = printed.rows[i][j].shown();
             if (differs == best.beyondRounding.end())
                 html += "<td>" + shown + "</td>";
             else
@@ -237,7 +234,8 @@ std::string htmlPrinted(const PrintedTable &printed, const std::vector<std::stri
 std::string FormatAuditReport(const AuditReportInput &input)
 {
     const AuditResult &result = input.result;
-    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity);
+    const AuditTables tables = TabulateAudit(result.audit, result.rowNames, result.sensitivity, &result.pattern,
+                                             result.phi ? &*result.phi : nullptr);
     std::string html = documentStart("Varnex: which analysis reproduces the published table");
     html += "<h2>Verdict</h2>\n<p>" + escapedMarkup(tables.verdict) + "</p>\n";
     html += htmlNotes(tables.notes);
@@ -260,9 +258,9 @@ std::string FormatAuditReport(const AuditReportInput &input)
         const AuditCandidate &best = result.audit.candidates.front();
         html += "<h2>The printed table beside the best convention</h2>\n<p>Highlighted: the cells it does not "
                 "reproduce within half a unit of their last printed digit (what it gives in each one's title).</p>\n";
-        html += htmlPrinted(result.pattern, result.rowNames, best, false, "Pattern, as printed");
+        html += htmlPrinted(tables.printedPattern, best, false, "Pattern, as printed");
         if (result.phi)
-            html += htmlPrinted(*result.phi, result.rowNames, best, true, "Factor correlations, as printed");
+            html += htmlPrinted(tables.printedPhi, best, true, "Factor correlations, as printed");
     }
     if (!tables.sensitivity.rows.empty())
         html += "<h2>Within the matrix's rounding</h2>\n"

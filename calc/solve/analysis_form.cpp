@@ -63,37 +63,40 @@ std::string fieldTakes(FormField field)
         + formatMatrixValue(range.most);
 }
 
+namespace {
+
+// The value of the row a name names, where the catalogue has one.
+template <typename Row, typename Value>
+bool pick(const std::vector<Row> &rows, std::string_view name, Value Row::*value, Value &target)
+{
+    const Row *row = rowNamed(rows, name);
+    if (row)
+        target = row->*value;
+    return row != nullptr;
+}
+
+} // namespace
+
 std::optional<FormRefusal> AnalysisForm::choose(FormField field, std::string_view name)
 {
+    bool taken = false;
     switch (field) {
     case FormField::Extraction:
-        if (const auto *row = rowNamed(extractionRows(), name)) {
-            m_settings.extraction = row->method;
-            return std::nullopt;
-        }
+        taken = pick(extractionRows(), name, &ExtractionRow::method, m_settings.extraction);
         break;
     case FormField::Rotation:
-        if (const auto *row = rowNamed(rotationRows(), name)) {
-            m_settings.rotation.method = row->method;
-            return std::nullopt;
-        }
+        taken = pick(rotationRows(), name, &RotationRow::method, m_settings.rotation.method);
         break;
     case FormField::SecondOrder:
-        if (const auto *row = rowNamed(estimationRows(), name)) {
-            m_settings.secondOrderMethod = row->method;
-            return std::nullopt;
-        }
+        taken = pick(estimationRows(), name, &EstimationRow::method, m_settings.secondOrderMethod);
         break;
     case FormField::PromaxTarget:
-        if (const auto *row = rowNamed(promaxTargetRows(), name)) {
-            m_settings.rotation.promaxTarget = row->target;
-            return std::nullopt;
-        }
+        taken = pick(promaxTargetRows(), name, &PromaxTargetRow::target, m_settings.rotation.promaxTarget);
         break;
     default:
         break;
     }
-    return FormRefusal{field, false};
+    return taken ? std::nullopt : std::optional(FormRefusal{field, false});
 }
 
 std::optional<FormRefusal> AnalysisForm::setNumber(FormField field, double value)

@@ -2,6 +2,9 @@
 
 #include "calc/text/number_format.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 std::string factorName(Eigen::Index j)
@@ -29,6 +32,35 @@ SolutionTable variablesTable(const FactorAnalysis &analysis, const Eigen::Matrix
         if (communalities)
             row.push_back(SolutionCell::value(h2(i)));
         table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+// The decimals a cell was printed with, from half a unit of its last digit; -1 where it was
+// printed with an exponent to more than a double's digits.
+int printedDecimals(double rounding)
+{
+    const double decimals = std::round(-std::log10(2 * rounding));
+    return decimals <= 17 ? std::max(0, int(decimals)) : -1;
+}
+
+// A published table as printed, its rows named by `rowNames` (Phi's by its printed labels, or the
+// factors' numbers).
+SolutionTable printedTable(const PrintedTable &printed, const std::vector<std::string> &rowNames, bool phi)
+{
+    SolutionTable table;
+    table.columns.push_back({phi ? "Factor" : "Variable", {}});
+    for (Eigen::Index j = 0; j < printed.values.cols(); ++j)
+        table.columns.push_back({factorName(j), "As printed."});
+    for (Eigen::Index i = 0; i < printed.values.rows(); ++i) {
+        const auto row = std::size_t(i);
+        const bool labelled = row < printed.labels.size() && !printed.labels[row].empty();
+        table.rows.push_back({SolutionCell::name(!phi ? rowNames[row] : labelled ? printed.labels[row] : factorName(i))});
+        for (Eigen::Index j = 0; j < printed.values.cols(); ++j) {
+            const int decimals = printedDecimals(printed.rounding(i, j));
+            table.rows.back().push_back(decimals < 0 ? SolutionCell::value(printed.values(i, j))
+                                                     : SolutionCell::printed(printed.values(i, j), decimals));
+        }
     }
     return table;
 }
@@ -127,11 +159,23 @@ FactorCountTables TabulateFactorCount(const FactorCountSuggestion &suggestion)
 }
 
 AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &rowNames,
-                          const std::optional<Sensitivity> &sensitivity)
+                          const std::optional<Sensitivity> &sensitivity, const PrintedTable *pattern,
+                          const PrintedTable *phi)
 {
     AuditTables tables;
+    if (pattern)
+        tables.printedPattern = printedTable(*pattern, rowNames, false);
+    if (phi)
+        tables.printedPhi = printedTable(*phi, rowNames, true);
+    std::vector<std::string> extractions;
+    for (const AuditConvention &convention : AuditConventions({}))
+        if (std::find(extractions.begin(), extractions.end(), convention.extractionText()) == extractions.end())
+            extractions.push_back(convention.extractionText());
+    std::string extracted;
+    for (std::size_t i = 0; i < extractions.size(); ++i)
+        extracted += (i == 0 ? "" : i + 1 == extractions.size() ? " or " : ", ") + extractions[i];
     tables.ranking.columns = {
-        {"extraction", "How the factors were extracted: minres, ml, paf (converged) or paf stopped early."},
+        {"extraction", "How the factors were extracted: " + extracted + "."},
         {"rotation", "The rotation's criterion."},
         {"settings", "The rotation's settings."},
         {"minimum", "Which of the rotation's distinct minima, 1 for the best."},

@@ -46,10 +46,15 @@ struct AuditTables {
     std::string verdict;
     SolutionTable sensitivity; // no rows without a redrawing
     std::vector<std::string> notes;
+    // The published tables as printed (Variable or Factor, F1 ... FK), each cell with the decimals
+    // it was printed with; no Phi where none was given.
+    SolutionTable printedPattern;
+    SolutionTable printedPhi;
 };
 
 AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &rowNames,
-                          const std::optional<Sensitivity> &sensitivity);
+                          const std::optional<Sensitivity> &sensitivity, const PrintedTable *pattern = nullptr,
+                          const PrintedTable *phi = nullptr);
 
 // A matrix's rows as text: its values separated by tabs, one row per line (LF), every digit.
 std::string FormatMatrixRows(const Eigen::MatrixXd &matrix);

@@ -8,7 +8,7 @@ std::string SolutionCell::shown() const
 {
     switch (kind) {
     case Kind::Number:
-        return formatThreeDecimals(number);
+        return decimals < 0 ? formatThreeDecimals(number) : formatFixed(number, decimals);
     case Kind::Undefined:
         return {};
     default:

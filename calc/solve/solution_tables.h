@@ -18,6 +18,7 @@ struct SolutionCell {
     Kind kind = Kind::Undefined;
     std::string text;  // Text: the name or label
     double number = 0; // Number; Count: the count
+    int decimals = -1; // a Number printed by a table, with its own decimals; -1: shown with three
 
     static SolutionCell name(std::string text) { return {Kind::Text, std::move(text), 0}; }
     static SolutionCell count(std::int64_t count) { return {Kind::Count, {}, double(count)}; }
@@ -25,9 +26,12 @@ struct SolutionCell {
     {
         return number ? SolutionCell{Kind::Number, {}, *number} : SolutionCell{};
     }
+    // A number as a published table printed it, with `decimals` decimals ("0.10").
+    static SolutionCell printed(double number, int decimals) { return {Kind::Number, {}, number, decimals}; }
 
     // The cell as a person reads it in a table: a name as typed, a count in digits, a number with
-    // three decimals ("0.706"), nothing where it is not defined. Every view shows it so.
+    // three decimals ("0.706") or, printed by a table, as it was printed ("0.10"), nothing where it
+    // is not defined. Every view shows it so.
     std::string shown() const;
     // The cell with every digit a number needs to be read back exactly: what is copied, saved
     // and offered beside the shown form.
