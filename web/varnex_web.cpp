@@ -532,8 +532,8 @@ val analyse(const val &fieldTexts)
     object.set("fit", coefficientsObject(tables.fit));
     object.set("search", coefficientsObject(tables.search));
     object.set("notes", stringList(tables.notes));
-    object.set("patternRows", FormatMatrixRows(analysis.rotation.pattern));
-    object.set("phiRows", FormatMatrixRows(analysis.rotation.phi));
+    object.set("patternRows", tables.patternRows);
+    object.set("phiRows", tables.phiRows);
     if (!result.calculation) {
         object.set("noSecondOrder", result.noSecondOrder);
         return object;
