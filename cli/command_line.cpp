@@ -120,15 +120,6 @@ const OptionRow kOptions[] = {
     {"method", true, bit(Run::Estimate) | kAnalysis | bit(Run::Audit), FormField::SecondOrder},
 };
 
-// "a and b", "a, b and c".
-std::string listed(const std::vector<std::string> &items, std::string_view last = " and ")
-{
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == items.size() ? std::string(last) : std::string(", ")) + items[i];
-    return text;
-}
-
 // The options of the runs an option belongs to, as the message that it applies to them only says:
 // "'--factor-correlations' and '--correlations'".
 std::string runsOf(const OptionRow &row)
@@ -141,7 +132,7 @@ std::string runsOf(const OptionRow &row)
         if (std::find(options.begin(), options.end(), named) == options.end())
             options.push_back(named);
     }
-    return listed(options);
+    return listed(options, " and ");
 }
 
 // Whether an option belongs to none of the runs of the correlation matrix's kind, given with one.
@@ -178,11 +169,9 @@ void refuseOutOfItsRun(const OptionRow &row, Run run)
                                   [&](const OptionRow &candidate) { return candidate.field == refusal.field; });
     const std::string named = option(row->name);
     const bool count = refusal.field == FormField::Starts || refusal.field == FormField::Redrawings;
-    if (count && refusal.outOfRange) {
-        const std::string takes = fieldTakes(refusal.field); // "a whole number from 0 to N"
-        throw CountOutOfRange{"--" + std::string(row->name) + " must range" + takes.substr(takes.find(" from"))
-                              + ", not " + std::string(given)};
-    }
+    if (count && refusal.outOfRange)
+        throw CountOutOfRange{"--" + std::string(row->name) + " must range from 0 to "
+                              + formatMatrixValue(numberRange(refusal.field)->most) + ", not " + std::string(given)};
     if (count)
         throw UsageError{"option " + named + " needs a whole number, not '" + std::string(given) + "'"};
     throw UsageError{"option " + named + " takes " + fieldTakes(refusal.field) + ", not '" + std::string(given) + "'"};

@@ -77,16 +77,7 @@ std::string numberSetting(std::string_view head, RotationSetting setting)
 // The conventions an audit runs, grouped by extraction and by rotation.
 std::string auditedConventions()
 {
-    std::string extractions;
-    const std::vector<AuditConvention> conventions = AuditConventions({});
-    std::vector<std::string> seen;
-    for (const AuditConvention &convention : conventions) {
-        const std::string text = convention.extractionText();
-        if (std::find(seen.begin(), seen.end(), text) == seen.end())
-            seen.push_back(text);
-    }
-    for (std::size_t i = 0; i < seen.size(); ++i)
-        extractions += (i == 0 ? "" : i + 1 == seen.size() ? " and " : ", ") + seen[i];
+    const std::string extractions = listed(AuditedExtractions(), " and ");
     std::string rotations;
     for (const RotationRow &row : rotationRows()) {
         if (row.audited.empty())

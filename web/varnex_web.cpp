@@ -687,19 +687,13 @@ EMSCRIPTEN_BINDINGS(varnex)
     // The ranges of the settings' controls, for their spin buttons; the engine refuses what lies outside.
     emscripten::function("settingRanges", +[] {
         val ranges = val::object();
-        for (const AnalysisControl &control : analysisControls()) {
-            const auto setting = settingOf(control.field);
-            const bool number = control.field == FormField::Redrawings || (setting && rowOf(*setting).number)
-                || control.field == FormField::Starts;
-            if (!number)
-                continue;
-            const SettingRange range = control.field == FormField::Redrawings ? SettingRange{0, double(kMostPerturbations)}
-                                                                               : rowOf(*setting).range;
-            val pair = val::array();
-            pair.call<void>("push", range.least);
-            pair.call<void>("push", range.most);
-            ranges.set(control.id, pair);
-        }
+        for (const AnalysisControl &control : analysisControls())
+            if (const auto range = numberRange(control.field)) {
+                val pair = val::array();
+                pair.call<void>("push", range->least);
+                pair.call<void>("push", range->most);
+                ranges.set(control.id, pair);
+            }
         return ranges;
     });
     // The choices of the page's lists, by the catalogue (the first is the default), and the rotations

@@ -83,6 +83,15 @@ std::vector<AuditConvention> AuditConventions(const RotationSettings &search)
     return conventions;
 }
 
+std::vector<std::string> AuditedExtractions()
+{
+    std::vector<std::string> extractions;
+    for (const AuditConvention &convention : AuditConventions({}))
+        if (std::find(extractions.begin(), extractions.end(), convention.extractionText()) == extractions.end())
+            extractions.push_back(convention.extractionText());
+    return extractions;
+}
+
 void MatchColumns(const MatrixXd &printed, const MatrixXd &reproduced, const MatrixXd &phi, AuditCandidate &candidate)
 {
     const Index k = printed.cols();

@@ -39,6 +39,9 @@ struct AuditConvention {
     std::string settingsText() const;   // the rotation's settings
 };
 
+// The extractions an audit runs, as its ranking names them ("minres", "paf stopped"), in order.
+std::vector<std::string> AuditedExtractions();
+
 // What "paf stopped" means, in one sentence.
 std::string principalAxesStopText();
 

@@ -135,6 +135,14 @@ const SettingRow &rowOf(RotationSetting setting)
     return find(settingRows(), setting, &SettingRow::setting);
 }
 
+std::string listed(const std::vector<std::string> &items, std::string_view last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? std::string(last) : std::string(", ")) + items[i];
+    return text;
+}
+
 bool applies(RotationSetting setting, RotationMethod method)
 {
     const std::vector<RotationSetting> &settings = rowOf(method).settings;

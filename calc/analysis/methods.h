@@ -139,14 +139,17 @@ const Row *rowNamed(const std::vector<Row> &rows, std::string_view name)
     return nullptr;
 }
 
-// The names of the rows as a sentence lists them: "minres, ml or paf".
+// Items as a sentence lists them: "a, b or c" (or "a, b and c").
+std::string listed(const std::vector<std::string> &items, std::string_view last = " or ");
+
+// The names of the rows so: "minres, ml or paf".
 template <typename Row>
 std::string namesListed(const std::vector<Row> &rows)
 {
-    std::string listed;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        listed += std::string(i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ") + std::string(rows[i].name);
-    return listed;
+    std::vector<std::string> names;
+    for (const Row &row : rows)
+        names.emplace_back(row.name);
+    return listed(names);
 }
 
 // Whether the setting changes what the rotation gives.

@@ -8,24 +8,25 @@
 
 std::optional<RotationSetting> settingOf(FormField field)
 {
-    switch (field) {
-    case FormField::Gamma:
-        return RotationSetting::Gamma;
-    case FormField::Epsilon:
-        return RotationSetting::Epsilon;
-    case FormField::PromaxPower:
-        return RotationSetting::PromaxPower;
-    case FormField::PromaxTarget:
-        return RotationSetting::PromaxTarget;
-    case FormField::Kaiser:
-        return RotationSetting::Kaiser;
-    case FormField::Starts:
-        return RotationSetting::Starts;
-    case FormField::Seed:
-        return RotationSetting::Seed;
-    default:
-        return std::nullopt;
-    }
+    static constexpr std::pair<FormField, RotationSetting> kSettings[] = {
+        {FormField::Gamma, RotationSetting::Gamma},         {FormField::Epsilon, RotationSetting::Epsilon},
+        {FormField::PromaxPower, RotationSetting::PromaxPower}, {FormField::PromaxTarget, RotationSetting::PromaxTarget},
+        {FormField::Kaiser, RotationSetting::Kaiser},       {FormField::Starts, RotationSetting::Starts},
+        {FormField::Seed, RotationSetting::Seed}};
+    for (const auto &[named, setting] : kSettings)
+        if (named == field)
+            return setting;
+    return std::nullopt;
+}
+
+std::optional<SettingRange> numberRange(FormField field)
+{
+    if (field == FormField::Redrawings)
+        return SettingRange{0, double(kMostPerturbations)};
+    const auto setting = settingOf(field);
+    if (setting && (rowOf(*setting).number || field == FormField::Starts))
+        return rowOf(*setting).range;
+    return std::nullopt;
 }
 
 namespace {
@@ -33,9 +34,7 @@ namespace {
 // A number field's range, and whether it takes whole numbers only.
 std::pair<SettingRange, bool> rangeOf(FormField field)
 {
-    if (field == FormField::Redrawings)
-        return {{0, double(kMostPerturbations)}, true};
-    return {rowOf(*settingOf(field)).range, field == FormField::Starts};
+    return {*numberRange(field), field == FormField::Starts || field == FormField::Redrawings};
 }
 
 } // namespace

@@ -42,6 +42,8 @@ struct FormRefusal {
 std::string fieldTakes(FormField field);
 // The catalogue's setting behind a field, where there is one.
 std::optional<RotationSetting> settingOf(FormField field);
+// A number field's range (Gamma, Epsilon, PromaxPower, Starts, Redrawings), none for another.
+std::optional<SettingRange> numberRange(FormField field);
 
 // The form's settings before any is given: as the catalogue's defaults.
 class AnalysisForm {

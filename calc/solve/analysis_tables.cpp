@@ -167,15 +167,8 @@ AuditTables TabulateAudit(const Audit &audit, const std::vector<std::string> &ro
         tables.printedPattern = printedTable(*pattern, rowNames, false);
     if (phi)
         tables.printedPhi = printedTable(*phi, rowNames, true);
-    std::vector<std::string> extractions;
-    for (const AuditConvention &convention : AuditConventions({}))
-        if (std::find(extractions.begin(), extractions.end(), convention.extractionText()) == extractions.end())
-            extractions.push_back(convention.extractionText());
-    std::string extracted;
-    for (std::size_t i = 0; i < extractions.size(); ++i)
-        extracted += (i == 0 ? "" : i + 1 == extractions.size() ? " or " : ", ") + extractions[i];
     tables.ranking.columns = {
-        {"extraction", "How the factors were extracted: " + extracted + "."},
+        {"extraction", "How the factors were extracted: " + listed(AuditedExtractions()) + "."},
         {"rotation", "The rotation's criterion."},
         {"settings", "The rotation's settings."},
         {"minimum", "Which of the rotation's distinct minima, 1 for the best."},
